@@ -1,0 +1,20 @@
+// Context: what a batch works with. The desktop program builds one at start-up
+// from the real adapters; tests build one from fakes. The referenced objects
+// outlive every call that is given the context.
+#pragma once
+
+#include "translation/file_system.h"
+#include "translation/log.h"
+#include "translation/translator.h"
+
+namespace tradutor {
+
+struct Context {
+  Log& log;
+  FileSystem& file_system;
+  TranslatorFactory make_translator;
+  // Output files written since start-up, over all batches; never reset.
+  int& contador_tarefas;
+};
+
+}  // namespace tradutor

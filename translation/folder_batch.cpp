@@ -1,0 +1,71 @@
+#include "translation/folder_batch.h"
+
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "translation/failure.h"
+#include "translation/names.h"
+#include "translation/paths.h"
+#include "translation/traducir_archivo.h"
+
+namespace tradutor {
+namespace {
+
+// Runs `work`; returns the reason a user should read when it fails.
+template <typename Work>
+std::optional<std::string> reason_it_failed(Work&& work) {
+  try {
+    work();
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    return failure.what();
+  } catch (const std::bad_alloc&) {
+    return "não há memória suficiente para este arquivo";
+  } catch (const std::exception&) {
+    return "ocorreu um erro inesperado";
+  }
+}
+
+}  // namespace
+
+void abrir_selecionar_pasta(const Context& context, FolderChooser& chooser) {
+  const std::optional<std::filesystem::path> carpeta_origen =
+      chooser.choose("Selecionar Pasta com Arquivos .srt");
+  if (!carpeta_origen || carpeta_origen->empty()) return;
+  traduzir_pasta(context, *carpeta_origen);
+}
+
+void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta_origen) {
+  std::vector<std::filesystem::path> entradas;
+  if (auto reason = reason_it_failed([&] { entradas = context.file_system.list(carpeta_origen); })) {
+    context.log.append("Erro ao abrir a pasta " + display_name(carpeta_origen) + ": " + *reason +
+                       ".\n\n");
+    return;
+  }
+  std::vector<std::filesystem::path> archivos_a_traducir;
+  for (auto& nombre : entradas) {
+    if (es_subtitulo(to_utf8(nombre))) archivos_a_traducir.push_back(std::move(nombre));
+  }
+  const std::string lang = "pt";
+  const std::string ext = "srt";
+  if (archivos_a_traducir.empty()) {
+    context.log.append("Nenhum arquivo .srt encontrado.\n");
+    return;
+  }
+  for (const auto& nombre : archivos_a_traducir) {
+    const std::filesystem::path archivo_entrada = carpeta_origen / nombre;
+    if (auto reason =
+            reason_it_failed([&] { traducir_archivo(context, archivo_entrada, lang, ext); })) {
+      context.log.append("Erro ao traduzir o arquivo " + display_name(nombre) + ": " + *reason +
+                         ".\n\n");
+      return;
+    }
+  }
+  context.log.append(std::to_string(context.contador_tarefas) +
+                     " tarefas foram concluídas com sucesso.\n\n");
+}
+
+}  // namespace tradutor

@@ -1,0 +1,21 @@
+// The folder batch: every entry of a folder whose name ends in ".srt" (in any
+// letter case) is handed to traducir_archivo, in listing order, and the batch
+// ends with a summary line. A failure ends the batch at the failing file with
+// one line in the log that names the file and the reason.
+#pragma once
+
+#include <filesystem>
+
+#include "translation/context.h"
+#include "translation/folder_chooser.h"
+
+namespace tradutor {
+
+// The command behind "Escolher Pasta": asks for a folder and, if one is
+// chosen, runs traduzir_pasta on it.
+void abrir_selecionar_pasta(const Context& context, FolderChooser& chooser);
+
+// Lists `carpeta_origen` once and translates its subtitle files.
+void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta_origen);
+
+}  // namespace tradutor

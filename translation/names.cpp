@@ -1,0 +1,50 @@
+#include "translation/names.h"
+
+#include "translation/paths.h"
+#include "translation/replace_all.h"
+
+namespace tradutor {
+
+std::string sin_extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::string(name);
+  const bool only_dots_before = name.substr(0, dot).find_first_not_of('.') == std::string_view::npos;
+  if (only_dots_before) return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+bool es_salida_anterior(std::string_view name) { return name.ends_with(".pt.srt"); }
+
+std::string nombre_archivo_original(std::string_view name) {
+  std::string out;
+  append_replaced(out, name, ".pt.srt", ".srt");
+  return out;
+}
+
+bool es_subtitulo(std::string_view name) {
+  // Only ASCII letters lower-case to 's', 'r' and 't', so comparing the last
+  // four bytes case-insensitively is exactly the lower-case test.
+  constexpr std::string_view kSuffix = ".srt";
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kSuffix.size());
+  for (std::size_t i = 0; i < kSuffix.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kSuffix[i]) return false;
+  }
+  return true;
+}
+
+NomesDoArquivo derivar_nomes(const std::filesystem::path& archivo_entrada, std::string_view lang,
+                             std::string_view ext) {
+  NomesDoArquivo nomes;
+  nomes.nombre_archivo = to_utf8(archivo_entrada.filename());
+  nomes.nombre_archivo_sin_extension = sin_extension(nomes.nombre_archivo);
+  nomes.carpeta_destino = archivo_entrada.parent_path();
+  std::string destino = nomes.nombre_archivo_sin_extension;
+  destino.append(".").append(lang).append(".").append(ext);
+  nomes.archivo_destino = nomes.carpeta_destino / from_utf8(destino);
+  return nomes;
+}
+
+}  // namespace tradutor

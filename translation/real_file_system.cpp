@@ -1,0 +1,231 @@
+#include "translation/real_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#include "translation/failure.h"
+#include "translation/paths.h"
+#include "translation/system_errors.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <stdio.h>  // renameat2
+#include <unistd.h>
+#endif
+
+namespace tradutor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code last_errno() { return {errno, std::generic_category()}; }
+
+[[noreturn]] void fail(std::error_code error, Alvo alvo) { throw Failure(motivo(error, alvo)); }
+
+#ifdef _WIN32
+int open_file(const fs::path& path, int flags) {
+  return _wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long long read_some(int fd, char* data, std::size_t size) {
+  return _read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 24)));
+}
+long long write_some(int fd, const char* data, std::size_t size) {
+  return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 24)));
+}
+int flush_to_disk(int fd) { return _commit(fd); }
+int close_file(int fd) { return _close(fd); }
+constexpr int kRead = _O_RDONLY;
+constexpr int kCreateNew = _O_WRONLY | _O_CREAT | _O_EXCL;
+#else
+int open_file(const fs::path& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); }
+long long read_some(int fd, char* data, std::size_t size) {
+  return ::read(fd, data, std::min<std::size_t>(size, 1u << 24));
+}
+long long write_some(int fd, const char* data, std::size_t size) {
+  return ::write(fd, data, std::min<std::size_t>(size, 1u << 24));
+}
+int flush_to_disk(int fd) { return ::fsync(fd); }
+int close_file(int fd) { return ::close(fd); }
+constexpr int kRead = O_RDONLY;
+constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL;
+#endif
+
+// An open file descriptor, closed when it goes.
+class File {
+ public:
+  explicit File(int fd) : fd_(fd) {}
+  ~File() {
+    if (fd_ >= 0) close_file(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  int fd() const { return fd_; }
+  // Closes now, reporting the error a close can bring (a delayed write).
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close_file(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Removes a file we created, unless told it is to be kept.
+class RemoveUnlessKept {
+ public:
+  explicit RemoveUnlessKept(fs::path path) : path_(std::move(path)) {}
+  ~RemoveUnlessKept() {
+    if (!kept_) {
+      std::error_code ignored;
+      fs::remove(path_, ignored);
+    }
+  }
+  RemoveUnlessKept(const RemoveUnlessKept&) = delete;
+  RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  fs::path path_;
+  bool kept_ = false;
+};
+
+// Writes all of `content` to the new file `file`, flushed to the disk.
+void write_and_close(File& file, std::string_view content) {
+  while (!content.empty()) {
+    const long long written = write_some(file.fd(), content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail(last_errno(), Alvo::kArquivoDestino);
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (flush_to_disk(file.fd()) != 0 || !file.close()) fail(last_errno(), Alvo::kArquivoDestino);
+}
+
+#ifndef _WIN32
+// Creates `path` exclusively and writes `content` to it; on failure removes it.
+void create_and_write(const fs::path& path, std::string_view content) {
+  File file(open_file(path, kCreateNew));
+  if (file.fd() < 0) fail(last_errno(), Alvo::kArquivoDestino);
+  RemoveUnlessKept created(path);
+  write_and_close(file, content);
+  created.keep();
+}
+
+// Whether `error` says that a way of moving a file is not supported where it was tried.
+bool unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == EPERM || error == EMLINK || error == EXDEV;
+}
+#endif
+
+fs::path temporary_beside(const fs::path& target) {
+  std::random_device random;
+  const unsigned long long tag = (static_cast<unsigned long long>(random()) << 32) | random();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", tag);
+  // Hidden, and never ending in ".srt", so that no batch takes it for a subtitle.
+  return target.parent_path() / from_utf8("." + to_utf8(target.filename()) + "." + hex + ".tmp");
+}
+
+}  // namespace
+
+std::vector<fs::path> RealFileSystem::list(const fs::path& folder) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) fail(error, Alvo::kPasta);
+  std::vector<fs::path> names;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    names.push_back(it->path().filename());
+  }
+  if (error) fail(error, Alvo::kPasta);
+  return names;
+}
+
+bool RealFileSystem::exists(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (status.type() == fs::file_type::not_found) return false;
+  if (error) fail(error, Alvo::kArquivoDestino);
+  return true;
+}
+
+std::string RealFileSystem::read(const fs::path& path) {
+  std::error_code error;
+  if (fs::is_directory(path, error)) fail(std::make_error_code(std::errc::is_a_directory),
+                                          Alvo::kArquivoOrigem);
+  File file(open_file(path, kRead));
+  if (file.fd() < 0) fail(last_errno(), Alvo::kArquivoOrigem);
+  const auto size_hint = fs::file_size(path, error);
+  std::string content;
+  // One byte more than the size, so that the end shows without growing the buffer.
+  content.resize(error ? 1 << 16 : static_cast<std::size_t>(size_hint) + 1);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == content.size()) content.resize(content.size() * 2);
+    const long long got = read_some(file.fd(), content.data() + filled, content.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(last_errno(), Alvo::kArquivoOrigem);
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  content.resize(filled);
+  return content;
+}
+
+void RealFileSystem::write_new(const fs::path& path, std::string_view content) {
+  fs::path temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+    temporary = temporary_beside(path);
+    fd = open_file(temporary, kCreateNew);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  File file(fd);
+  if (fd < 0) fail(last_errno(), Alvo::kArquivoDestino);
+  RemoveUnlessKept remove_temporary(temporary);
+  write_and_close(file, content);
+
+#ifdef _WIN32
+  // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces, on any file system.
+  if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    remove_temporary.keep();
+    return;
+  }
+  const DWORD move_error = GetLastError();
+  if (move_error == ERROR_ALREADY_EXISTS || move_error == ERROR_FILE_EXISTS) {
+    fail(std::make_error_code(std::errc::file_exists), Alvo::kArquivoDestino);
+  }
+  fail(std::error_code(static_cast<int>(move_error), std::system_category()),
+       Alvo::kArquivoDestino);
+#else
+  if (moves_.rename_noreplace) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+      remove_temporary.keep();
+      return;
+    }
+    if (!unsupported(errno)) fail(last_errno(), Alvo::kArquivoDestino);
+  }
+  if (moves_.hard_link) {
+    // link() fails when the name is taken; the temporary is then removed.
+    if (::link(temporary.c_str(), path.c_str()) == 0) return;
+    if (!unsupported(errno)) fail(last_errno(), Alvo::kArquivoDestino);
+  }
+  // No way to move without replacing: create the target exclusively and write it.
+  create_and_write(path, content);
+#endif
+}
+
+}  // namespace tradutor

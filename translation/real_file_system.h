@@ -1,0 +1,38 @@
+// RealFileSystem: FileSystem on the machine's disks.
+//
+// write_new writes a hidden temporary file beside the target (its name never
+// ends in ".srt"), flushes it to disk, then moves it to the target's name with
+// a move that fails rather than replace anything. Where the folder's file
+// system has no such move (FAT and exFAT have no hard links, some have no
+// no-replace rename), the target is created exclusively and written directly
+// instead. Whatever fails, the temporary file and any partial target are
+// removed.
+#pragma once
+
+#include "translation/file_system.h"
+
+namespace tradutor {
+
+class RealFileSystem : public FileSystem {
+ public:
+  // Which ways of moving the temporary file into place may be tried, in this
+  // order; each is skipped when the file system does not support it. Tests
+  // turn them off to run the fallbacks on any disk.
+  struct Moves {
+    bool rename_noreplace = true;
+    bool hard_link = true;
+  };
+
+  RealFileSystem() = default;
+  explicit RealFileSystem(Moves moves) : moves_(moves) {}
+
+  std::vector<std::filesystem::path> list(const std::filesystem::path& folder) override;
+  bool exists(const std::filesystem::path& path) override;
+  std::string read(const std::filesystem::path& path) override;
+  void write_new(const std::filesystem::path& path, std::string_view content) override;
+
+ private:
+  Moves moves_;
+};
+
+}  // namespace tradutor

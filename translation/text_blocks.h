@@ -1,0 +1,33 @@
+// Cutting a long text into blocks the translation service accepts.
+//
+// A block holds at most `max_caracteres` code points. When the text is longer
+// than that, each block ends at a line break: at the last blank line (the end
+// of a cue) in the second half of its window if there is one, else at the
+// last line break in the window. A line longer than the window is cut at its
+// last space or tab, or at the window's end if it has none. The line feeds,
+// spaces or tabs at a cut are not part of any block: they are kept as that
+// block's separator, so the translations joined with the separators rebuild
+// the text's layout exactly.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace tradutor {
+
+inline constexpr std::size_t kTamanhoBloco = 5000;
+
+struct Bloque {
+  std::string_view texto;      // what is sent to the service; never empty
+                               // unless the whole text is
+  std::string_view separador;  // what follows it in the source, not sent
+};
+
+// The blocks of `texto` (valid UTF-8), in order. Their texts and separators,
+// concatenated, are `texto`. A text of at most `max_caracteres` code points is
+// one block with an empty separator. The views point into `texto`.
+std::vector<Bloque> cortar_en_bloques(std::string_view texto,
+                                      std::size_t max_caracteres = kTamanhoBloco);
+
+}  // namespace tradutor

@@ -1,0 +1,22 @@
+// traducir_archivo: turns one subtitle file into its translated companion
+// "{stem}.{lang}.{ext}" beside it.
+//
+// It skips a source that is an earlier output (with a line in the log) and a
+// source whose output already exists (silently). Otherwise it reads the source
+// as strict UTF-8, sends it to a new translator in blocks of at most 5000 code
+// points cut at line breaks, repairs the time lines, writes the output without
+// ever replacing a file, logs where it went and adds 1 to the counter.
+// Throws Failure on any error; the log then holds no line for it yet.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "translation/context.h"
+
+namespace tradutor {
+
+void traducir_archivo(const Context& context, const std::filesystem::path& archivo_entrada,
+                      std::string_view lang, std::string_view ext);
+
+}  // namespace tradutor
