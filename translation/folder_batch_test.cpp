@@ -49,6 +49,22 @@ std::string summary(int count) {
   return std::to_string(count) + " tarefas foram concluídas com sucesso.\n\n";
 }
 
+// The log of a batch that found only earlier outputs (sorted `originals`, in
+// any listing order), then the summary line.
+void expect_already_translated(const testing::RecordingLog& log, const Names& originals,
+                               int count) {
+  Names appends = log.appends();
+  ASSERT_EQ(appends.size(), originals.size() + 1);
+  EXPECT_EQ(appends.back(), summary(count));
+  appends.pop_back();
+  std::sort(appends.begin(), appends.end());
+  Names expected;
+  for (const auto& name : originals) {
+    expected.push_back("O arquivo " + name + " já foi traduzido anteriormente...\n\n");
+  }
+  EXPECT_EQ(appends, expected);
+}
+
 // The subtitle names of a folder in the order the system lists them.
 Names listing_order(const fs::path& folder) {
   Names names;
@@ -146,13 +162,7 @@ TEST_F(FolderBatchTest, AFolderWithoutSubtitlesSaysSo) {
 TEST_F(FolderBatchTest, EarlierOutputsAreNamedAndTheCounterShown) {
   write_sources({"X.pt.srt", "Y.pt.srt"});
   run_batch(folder.path());
-  Names appends = log.appends();
-  ASSERT_EQ(appends.size(), 3u);
-  EXPECT_EQ(appends.back(), summary(0));
-  appends.pop_back();
-  std::sort(appends.begin(), appends.end());
-  EXPECT_EQ(appends, (Names{"O arquivo X.srt já foi traduzido anteriormente...\n\n",
-                            "O arquivo Y.srt já foi traduzido anteriormente...\n\n"}));
+  expect_already_translated(log, {"X.srt", "Y.srt"}, 0);
   EXPECT_TRUE(script.requests.empty());
 }
 
@@ -165,13 +175,7 @@ TEST_F(FolderBatchTest, ASecondBatchSkipsWhatTheFirstWrote) {
   testing::RecordingLog second;
   traduzir_pasta(Context{second, file_system, script.factory(), contador_tarefas}, folder.path());
 
-  Names appends = second.appends();
-  ASSERT_EQ(appends.size(), 3u);
-  EXPECT_EQ(appends.back(), summary(2));
-  appends.pop_back();
-  std::sort(appends.begin(), appends.end());
-  EXPECT_EQ(appends, (Names{"O arquivo a.srt já foi traduzido anteriormente...\n\n",
-                            "O arquivo b.srt já foi traduzido anteriormente...\n\n"}));
+  expect_already_translated(second, {"a.srt", "b.srt"}, 2);
   EXPECT_EQ(script.requests.size(), 2u);
   expect_unchanged(outputs);
 }

@@ -1,24 +1,17 @@
 #include "translation/text_blocks.h"
 
 #include <gtest/gtest.h>
-#include <utf8.h>
 
 #include <string>
 
 #include "testing/sample_subtitles.h"
+#include "testing/text_helpers.h"
 
 namespace tradutor {
 namespace {
 
-std::size_t code_points(std::string_view text) {
-  return static_cast<std::size_t>(utf8::distance(text.begin(), text.end()));
-}
-
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using testing::code_points;
+using testing::repeat;
 
 // What must hold of every cut, whatever the text.
 void expect_sound_blocks(std::string_view text, const std::vector<Bloque>& bloques,

@@ -1,7 +1,6 @@
 #include "translation/traducir_archivo.h"
 
 #include <gtest/gtest.h>
-#include <utf8.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 #include "testing/sample_subtitles.h"
 #include "testing/scripted_translator.h"
 #include "testing/temp_folder.h"
+#include "testing/text_helpers.h"
 #include "translation/failure.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
@@ -23,15 +23,8 @@ namespace fs = std::filesystem;
 using testing::read_file;
 using testing::sorted_names;
 
-std::size_t code_points(std::string_view text) {
-  return static_cast<std::size_t>(utf8::distance(text.begin(), text.end()));
-}
-
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using testing::code_points;
+using testing::repeat;
 
 std::string saved_line(std::string_view name) {
   return "O arquivo traduzido foi salvo como:\n" + std::string(name) + "\n";
