@@ -137,7 +137,10 @@ fs::path temporary_beside(const fs::path& target) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", tag);
   // Hidden, and never ending in ".srt", so that no batch takes it for a subtitle.
-  return target.parent_path() / from_utf8("." + to_utf8(target.filename()) + "." + hex + ".tmp");
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
+  std::string name = ".";
+  name.append(to_utf8(target.filename())).append(".").append(hex).append(".tmp");
+  return target.parent_path() / from_utf8(name);
 }
 
 }  // namespace
