@@ -20,12 +20,40 @@ std::pair<Iter, Iter> run_around(Iter begin, Iter end, Iter at, Pred in_run) {
   return {first, last};
 }
 
+// Whether the line that starts at `line_start` has more than `max` code points.
+bool longer_than(Iter line_start, Iter text_end, std::size_t max) {
+  std::size_t count = 0;
+  for (Iter it = line_start; it != text_end && *it != '\n'; utf8::unchecked::next(it)) {
+    if (++count > max) return true;
+  }
+  return false;
+}
+
 // Where to cut the window [start, limit) of a text that goes on past it: the
 // separator [first, last) that ends the block, with start < first <= limit,
 // or the empty separator at `limit` when the window holds no break.
 // `half` is the window's middle code point.
-std::pair<Iter, Iter> find_cut(Iter start, Iter half, Iter limit, Iter text_end) {
+std::pair<Iter, Iter> find_cut(Iter start, Iter half, Iter limit, Iter text_end,
+                               std::size_t max_caracteres) {
   const auto is_line_feed = [](char c) { return c == '\n'; };
+  // The window ends inside a line that began in it and is longer than a
+  // block: that line has to be cut inside anyway, so the block runs into it
+  // up to its last space or tab in the window. Ending the block at the line
+  // break before it instead would cost a request and a cut more.
+  if (*limit != '\n') {
+    Iter line_start = limit;
+    while (line_start != start && line_start[-1] != '\n') --line_start;
+    if (line_start != start && longer_than(line_start, text_end, max_caracteres)) {
+      for (Iter it = limit + 1; it != line_start;) {
+        --it;
+        if (is_blank(*it)) {
+          auto cut = run_around(line_start, text_end, it, is_blank);
+          if (cut.first != line_start) return cut;
+          break;
+        }
+      }
+    }
+  }
   // A separator may start right at `limit`: the block is then the whole window.
   // The last blank line in the window's second half.
   for (Iter it = limit + 1; it != half;) {
@@ -71,7 +99,7 @@ std::vector<Bloque> cortar_en_bloques(std::string_view texto, std::size_t max_ca
       bloques.push_back({std::string_view(start, end), {}});
       return bloques;
     }
-    const auto [first, last] = find_cut(start, half, limit, end);
+    const auto [first, last] = find_cut(start, half, limit, end, max_caracteres);
     bloques.push_back({std::string_view(start, first), std::string_view(first, last)});
     if (last == end) return bloques;
     start = last;

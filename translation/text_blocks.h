@@ -4,7 +4,11 @@
 // than that, each block ends at a line break: at the last blank line (the end
 // of a cue) in the second half of its window if there is one, else at the
 // last line break in the window. A line longer than the window is cut at its
-// last space or tab, or at the window's end if it has none. The line feeds,
+// last space or tab, or at the window's end if it has none. When the window
+// ends inside such a line that began in it, the block runs into that line up
+// to its last space or tab in the window rather than stopping at the line
+// break before it: the line has to be cut inside anyway, and stopping early
+// would cost one request more for every such line. The line feeds,
 // spaces or tabs at a cut are not part of any block: they are kept as that
 // block's separator, so the translations joined with the separators rebuild
 // the text's layout exactly.

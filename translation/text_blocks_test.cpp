@@ -135,6 +135,56 @@ TEST(CortarEnBloquesTest, ALineLongerThanTheWindowIsCutAtWhiteSpaceOrByCount) {
   }
 }
 
+TEST(CortarEnBloquesTest, ALineLongerThanABlockStartingInTheWindowFillsTheBlock) {
+  // Such a line has to be cut inside anyway; ending the block at the line
+  // break before it would cost a request more and leave a tiny block.
+  const std::string head =
+      "1\n00:00:01,000 --> 00:00:02,000\nOi\n\n2\n00:00:03,000 --> 00:00:04,000\n";
+  const std::string words_5000 = repeat("palavra ", 624) + "palavrax";  // no break after it
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string first_block;  // empty: only its start and separator are checked
+    std::string first_block_starts;
+    std::string separator;
+    std::size_t blocks;
+  };
+  const Case cases[] = {
+      {"6000 characters of words after a cue's time line", head + repeat("palavra ", 750), "",
+       head + "palavra", " ", 2},
+      {"without white space the block ends at the line break before it",
+       head + std::string(6000, 'x'), head.substr(0, head.size() - 1), "", "\n", 3},
+      {"a line of exactly a block's length is kept whole", "abc\n" + words_5000 + "\nfim", "abc",
+       "", "\n", 3},
+      {"one character more and it is cut inside", "abc\n" + words_5000 + "y\nfim", "",
+       "abc\npalavra", " ", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bloques = cortar_en_bloques(c.text);
+    expect_sound_blocks(c.text, bloques);
+    ASSERT_EQ(bloques.size(), c.blocks);
+    if (!c.first_block.empty()) {
+      EXPECT_EQ(bloques[0].texto, c.first_block);
+    }
+    EXPECT_TRUE(bloques[0].texto.starts_with(c.first_block_starts));
+    EXPECT_EQ(bloques[0].separador, c.separator);
+  }
+}
+
+TEST(CortarEnBloquesTest, ASubtitleWithLinesLongerThanABlockStillFillsItsBlocks) {
+  const std::string text = testing::sample_subtitle(
+      {.cues = 2000, .seed = 3, .very_long_line_every = 100, .line_end = "\n"});
+  const auto bloques = cortar_en_bloques(text);
+  expect_sound_blocks(text, bloques);
+  const std::size_t bound = (code_points(text) + kTamanhoBloco - 1) / kTamanhoBloco;
+  EXPECT_LE(bloques.size(), bound + 1);
+  for (std::size_t i = 0; i + 1 < bloques.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(code_points(bloques[i].texto), kTamanhoBloco - 400);
+  }
+}
+
 TEST(CortarEnBloquesTest, EdgesOfTheTextStaySound) {
   const std::string texts[] = {
       std::string(7000, '\n'),
