@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/text_helpers.h"
 #include "translation/failure.h"
 
 namespace tradutor {
@@ -52,6 +53,40 @@ TEST(LerTextoUtf8Test, RejectsWhatIsNotUtf8) {
     } catch (const Failure& failure) {
       EXPECT_STREQ(failure.what(), "o arquivo não está codificado em UTF-8");
     }
+  }
+}
+
+TEST(LerTextoUtf8Test, ReadsALongTextLikeAShortOne) {
+  // Long texts are read a slice at a time; characters, CR LF pairs and
+  // invalid bytes must come out the same wherever a slice ends.
+  const auto normalised = [](std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] != '\r') {
+        text += bytes[i];
+      } else {
+        text += '\n';
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      }
+    }
+    return text;
+  };
+  // 76 bytes: as the pattern repeats, a slice's end falls at each of its offsets.
+  std::string pattern = testing::repeat("ação\r\n", 8);
+  pattern.append("\r\r\nçé ");
+  std::string bytes;
+  while (bytes.size() < 300 * 1000) bytes += pattern;
+  for (std::size_t shift = 0; shift < pattern.size(); ++shift) {
+    std::string shifted(shift, 'x');
+    shifted.append(bytes);
+    ASSERT_EQ(leer_texto_utf8(shifted), normalised(shifted)) << "shift " << shift;
+  }
+  const std::size_t positions[] = {70 * 1000, 200 * 1000, bytes.size()};
+  for (const std::size_t at : positions) {
+    std::string broken = bytes.substr(0, at);
+    broken.push_back('\xC3');  // a character cut short
+    broken.append(bytes, at);
+    EXPECT_THROW(leer_texto_utf8(broken), Failure) << "at " << at;
   }
 }
 

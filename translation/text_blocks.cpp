@@ -2,10 +2,13 @@
 
 #include <utf8.h>
 
+#include "translation/ascii_run.h"
+
 namespace tradutor {
 namespace {
 
-using Iter = std::string_view::const_iterator;
+// Positions in the text; plain pointers, so that the ASCII skip can read words.
+using Iter = const char*;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -18,6 +21,21 @@ std::pair<Iter, Iter> run_around(Iter begin, Iter end, Iter at, Pred in_run) {
   Iter last = at;
   while (last != end && in_run(*last)) ++last;
   return {first, last};
+}
+
+// `count` code points on from `it`, or `end` if the text ends first.
+Iter advance_code_points(Iter it, Iter end, std::size_t count) {
+  while (count > 0 && it != end) {
+    if (is_ascii(*it)) {
+      const Iter run_end = skip_ascii(it, end, count);
+      count -= static_cast<std::size_t>(run_end - it);
+      it = run_end;
+    } else {
+      utf8::unchecked::next(it);
+      --count;
+    }
+  }
+  return it;
 }
 
 // Whether the line that starts at `line_start` has more than `max` code points.
@@ -84,17 +102,12 @@ std::pair<Iter, Iter> find_cut(Iter start, Iter half, Iter limit, Iter text_end,
 
 std::vector<Bloque> cortar_en_bloques(std::string_view texto, std::size_t max_caracteres) {
   std::vector<Bloque> bloques;
-  const Iter end = texto.end();
-  Iter start = texto.begin();
+  const Iter end = texto.data() + texto.size();
+  Iter start = texto.data();
   while (true) {
     // The window: the next max_caracteres code points from start.
-    Iter limit = start;
-    Iter half = start;
-    std::size_t count = 0;
-    while (count < max_caracteres && limit != end) {
-      utf8::unchecked::next(limit);
-      if (++count == max_caracteres / 2) half = limit;
-    }
+    const Iter half = advance_code_points(start, end, max_caracteres / 2);
+    const Iter limit = advance_code_points(half, end, max_caracteres - max_caracteres / 2);
     if (limit == end) {
       bloques.push_back({std::string_view(start, end), {}});
       return bloques;

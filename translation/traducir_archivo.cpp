@@ -12,19 +12,19 @@
 namespace tradutor {
 namespace {
 
-// Translates `texto` block by block, one request after another, and puts
-// each block's separator back after its translation.
+// Translates `texto` block by block, one request after another, puts each
+// block's separator back after its translation, and repairs the time lines
+// as the translations arrive (so the translated text is built only once).
 std::string traducir_texto(const Context& context, Translator& translator, std::string_view texto,
                            std::string_view lang) {
   const std::vector<Bloque> bloques = cortar_en_bloques(texto);
   if (bloques.size() > 1) context.log.append("Traduzindo o arquivo.\n");
-  std::string texto_traducido;
-  texto_traducido.reserve(texto.size() + texto.size() / 8);
+  PunctuationRepair texto_traducido(texto.size() + texto.size() / 8);
   for (const Bloque& bloque : bloques) {
     texto_traducido.append(translator.translate(bloque.texto, lang));
     texto_traducido.append(bloque.separador);
   }
-  return texto_traducido;
+  return std::move(texto_traducido).finish();
 }
 
 }  // namespace
@@ -45,8 +45,7 @@ void traducir_archivo(const Context& context, const std::filesystem::path& archi
   {
     const std::string texto = leer_texto_utf8(context.file_system.read(archivo_entrada));
     texto_traducido = traducir_texto(context, *translator, texto, lang);
-  }  // The source's text is no longer needed: free it before the repair.
-  texto_traducido = reparar_puntuacion(texto_traducido);
+  }  // The source's text is no longer needed: free it before the output is made.
   context.file_system.write_new(
       nomes.archivo_destino, con_fines_de_linea(std::move(texto_traducido), kFinDeLineaDoSistema));
 

@@ -184,6 +184,17 @@ TEST_F(TraducirArchivoTest, RepairsOnlyTheTimeLinesOfTheTranslation) {
             "1\n00:00:01,000 --> 00:00:04,000\nNota: hoje\n\n2\n00:00:05,000 --> 00:00:06,000\n");
 }
 
+TEST_F(TraducirArchivoTest, RepairsALineSplitAcrossTwoBlocksAsOneLine) {
+  // A line longer than a block is cut at a space: its colon goes in the first
+  // block and its arrow in the second, and the line is still repaired whole.
+  const std::string line = "Nota: " + repeat("palavra ", 700) + "00:01 -> 00:02";
+  folder.write("a.srt", "1\n" + line + "\n");
+  translate("a.srt");
+  ASSERT_EQ(script.requests.size(), 2u);
+  EXPECT_EQ(script.requests[1].find("Nota"), std::string::npos);
+  EXPECT_EQ(output("a.pt.srt"), "1\nNota:" + repeat("palavra ", 700) + "00:01 --> 00:02\n");
+}
+
 TEST_F(TraducirArchivoTest, KeepsAByteOrderMarkAndSendsIt) {
   folder.write("bom.srt",
                "\xEF\xBB\xBF"
