@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace tradutor {
@@ -19,6 +20,8 @@ struct VerdictCase {
   Kind kind;
   std::string text;
 };
+
+void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.name; }
 
 HttpExchange answer(long status, std::string body, std::string redirect_to = {}) {
   HttpExchange exchange;

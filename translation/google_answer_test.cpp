@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace tradutor {
@@ -14,6 +15,8 @@ struct AnswerCase {
   std::string body;
   std::optional<std::string> translation;  // nothing: not a translation
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadTranslationTest : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -68,6 +71,8 @@ struct PageCase {
   std::string body;
   bool blocked;
 };
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
 class BlockPageTest : public ::testing::TestWithParam<PageCase> {};
 

@@ -6,6 +6,7 @@
 #include <utf8.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "translation/google_client_fixture.h"
@@ -81,10 +82,13 @@ TEST_F(GoogleClientTest, JoinsTheSegmentsOfTheAnswer) {
 }
 
 struct EdgeCase {
+  std::string name;
   std::string text;
   std::string sent;
   std::string translation;
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 class GoogleClientEdgesTest : public GoogleClientFixture,
                               public ::testing::WithParamInterface<EdgeCase> {};
@@ -98,23 +102,37 @@ TEST_P(GoogleClientEdgesTest, KeepsTheEdgesOfWhiteSpace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, GoogleClientEdgesTest,
-    ::testing::Values(EdgeCase{" \n Hello \n\n", "Hello", " \n Olá \n\n"},
-                      EdgeCase{"\tgood night", "good night", "\tbom noite"},
-                      EdgeCase{"yes  \r\n", "yes", "sim  \r\n"},
-                      EdgeCase{"\u00a0hello world\u00a0", "hello world", "\u00a0olá mundo\u00a0"},
-                      EdgeCase{"my  \n\n  friend", "my  \n\n  friend", "meu  \n\n  amigo"}));
+    ::testing::Values(EdgeCase{"AroundLines", " \n Hello \n\n", "Hello", " \n Olá \n\n"},
+                      EdgeCase{"LeadingTab", "\tgood night", "good night", "\tbom noite"},
+                      EdgeCase{"TrailingLineEnd", "yes  \r\n", "yes", "sim  \r\n"},
+                      EdgeCase{"NoBreakSpaces", "\u00a0hello world\u00a0", "hello world",
+                               "\u00a0olá mundo\u00a0"},
+                      EdgeCase{"InnerWhiteSpaceKept", "my  \n\n  friend", "my  \n\n  friend",
+                               "meu  \n\n  amigo"}),
+    [](const auto& row) { return row.param.name; });
+
+struct BlankCase {
+  std::string name;
+  std::string text;
+};
+
+void PrintTo(const BlankCase& c, std::ostream* out) { *out << c.name; }
 
 class GoogleClientBlankTest : public GoogleClientFixture,
-                              public ::testing::WithParamInterface<std::string> {};
+                              public ::testing::WithParamInterface<BlankCase> {};
 
 TEST_P(GoogleClientBlankTest, AnswersWhiteSpaceWithoutARequest) {
   const auto client = make_client();
-  EXPECT_EQ(client->translate(GetParam(), "pt"), GetParam());
+  EXPECT_EQ(client->translate(GetParam().text, "pt"), GetParam().text);
   EXPECT_EQ(service_.request_count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, GoogleClientBlankTest,
-                         ::testing::Values("", " ", "\n\n\n", " \t\r\n", "\u00a0\u3000\u2028"));
+                         ::testing::Values(BlankCase{"Empty", ""}, BlankCase{"Space", " "},
+                                           BlankCase{"LineFeeds", "\n\n\n"},
+                                           BlankCase{"Mixed", " \t\r\n"},
+                                           BlankCase{"WideSpaces", "\u00a0\u3000\u2028"}),
+                         [](const auto& row) { return row.param.name; });
 
 TEST_F(GoogleClientTest, RefusesATextThatIsNotUtf8) {
   const auto client = make_client();

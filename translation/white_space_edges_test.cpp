@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace tradutor {
 namespace {
 
 struct EdgesCase {
+  std::string name;
   std::string text;
   std::string leading;
   std::string inner;
   std::string trailing;
 };
+
+void PrintTo(const EdgesCase& c, std::ostream* out) { *out << c.name; }
 
 class WhiteSpaceEdgesTest : public ::testing::TestWithParam<EdgesCase> {};
 
@@ -26,16 +30,19 @@ TEST_P(WhiteSpaceEdgesTest, SplitsTheEdgesOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, WhiteSpaceEdgesTest,
-    ::testing::Values(EdgesCase{"", "", "", ""}, EdgesCase{"olá", "", "olá", ""},
-                      EdgesCase{" \n\tolá mundo\r\n\n", " \n\t", "olá mundo", "\r\n\n"},
-                      EdgesCase{"a  b\n\nc", "", "a  b\n\nc", ""},
+    ::testing::Values(EdgesCase{"Empty", "", "", "", ""},
+                      EdgesCase{"NoWhiteSpace", "olá", "", "olá", ""},
+                      EdgesCase{"BothEdges", " \n\tolá mundo\r\n\n", " \n\t", "olá mundo",
+                                "\r\n\n"},
+                      EdgesCase{"InnerWhiteSpaceKept", "a  b\n\nc", "", "a  b\n\nc", ""},
                       // Only white space: all of it is the leading edge.
-                      EdgesCase{" \n\n ", " \n\n ", "", ""},
+                      EdgesCase{"OnlyWhiteSpace", " \n\n ", " \n\n ", "", ""},
                       // No-break, ideographic and line separator spaces.
-                      EdgesCase{"\u00a0\u3000é\u2028", "\u00a0\u3000", "é", "\u2028"},
+                      EdgesCase{"WideSpaces", "\u00a0\u3000é\u2028", "\u00a0\u3000", "é", "\u2028"},
                       // Not white space: the byte-order mark and a zero-width space.
-                      EdgesCase{"\ufeffolá\u200b", "", "\ufeffolá\u200b", ""},
-                      EdgesCase{"\v\f🎬\u0085", "\v\f", "🎬", "\u0085"}));
+                      EdgesCase{"NotWhiteSpace", "\ufeffolá\u200b", "", "\ufeffolá\u200b", ""},
+                      EdgesCase{"ControlsAndNextLine", "\v\f🎬\u0085", "\v\f", "🎬", "\u0085"}),
+    [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace tradutor
