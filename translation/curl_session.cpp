@@ -126,7 +126,7 @@ std::string CurlSession::escape(std::string_view text) {
       curl_easy_escape(static_cast<CURL*>(easy_), text.data(), static_cast<int>(text.size())),
       &curl_free);
   if (escaped == nullptr)
-    throw Failure("memória insuficiente para falar com o serviço de tradução");
+    throw Failure("não há memória suficiente para falar com o serviço de tradução");
   return std::string(escaped.get());
 }
 

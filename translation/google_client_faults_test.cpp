@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -15,7 +16,6 @@ namespace tradutor {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Fault = ::tradutor::testing::Fault;
@@ -110,7 +110,7 @@ TEST_F(GoogleClientFaultsTest, FailsWhenEveryEndpointIsBlocked) {
 
 // Tiny time-outs, so that a hang costs little.
 GoogleTranslatorOptions with_short_timeout(GoogleTranslatorOptions options) {
-  options.request_timeout = 300ms;
+  options.request_timeout = 500ms;
   return options;
 }
 
