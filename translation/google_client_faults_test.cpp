@@ -168,6 +168,16 @@ TEST_F(GoogleClientFaultsTest, GivesUpOnAHangByItself) {
   EXPECT_EQ(service_.hanging(), 4);
 }
 
+TEST_F(GoogleClientFaultsTest, WaitsForASlowServiceOnlyUpToTheTimeOut) {
+  const auto client = make_client(with_short_timeout(options()));
+  service_.set_latency(100ms);
+  EXPECT_EQ(client->translate("Hello", "pt"), "Olá");
+
+  service_.set_latency(1min);
+  EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kTimedOut);
+  EXPECT_EQ(service_.request_count(), 5u);
+}
+
 TEST_F(GoogleClientFaultsTest, AbandonsAStalledTransferBeforeTheRequestTimeOut) {
   service_.fail_endpoint(kGtx, Fault::of(Kind::kHang));
   GoogleTranslatorOptions options = this->options();
