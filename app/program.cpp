@@ -45,6 +45,11 @@ int run_program(const char* argv0, TranslatorFactory make_translator,
       return fail("Não foi possível iniciar o programa: os arquivos do Tcl não foram encontrados.",
                   result_of(interp.get()));
     }
+    // As wish does: Tk names the window's class after the program
+    // ("Tradutor_srt"), which desktops match to the program's entry.
+    if (const char* executable = Tcl_GetNameOfExecutable(); executable != nullptr) {
+      Tcl_SetVar2(interp.get(), "argv0", nullptr, executable, TCL_GLOBAL_ONLY);
+    }
     if (Tk_Init(interp.get()) != TCL_OK) {
       return fail(
           "Não foi possível abrir a janela do programa: nenhuma tela gráfica está disponível.",

@@ -55,8 +55,8 @@ void save_picture(Tcl_Interp* interp, const std::filesystem::path& image) {
   const int bottom = winfo(interp, "rooty", ".") + winfo(interp, "height", ".");
   const std::string crop = std::to_string(winfo(interp, "width", ".")) + "x" +
                            std::to_string(bottom) + "+" + std::to_string(x) + "+0";
-  call(interp,
-       {"exec", "import", "-window", "root", "-crop", crop, tradutor::app::path_obj(image)});
+  call(interp, {"exec", "import", "-window", "root", "-crop", crop, "-strip",
+                tradutor::app::path_obj(image)});
 }
 
 int usage() {
