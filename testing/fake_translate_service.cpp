@@ -60,7 +60,9 @@ struct FakeTranslateService::State {
   void serve(const httplib::Request& request, httplib::Response& response, std::string body);
   std::pair<RecordedRequest, std::optional<Fault>> record(const httplib::Request& request,
                                                           std::string body);
-  void wait_latency();
+  // When an answer to a request arriving now is due (now + the latency).
+  std::chrono::steady_clock::time_point answer_due();
+  void wait_until(std::chrono::steady_clock::time_point due);
   void hang();
   void answer(const RecordedRequest& request, const std::optional<Fault>& fault,
               httplib::Response& response) const;
@@ -130,11 +132,14 @@ std::pair<RecordedRequest, std::optional<Fault>> FakeTranslateService::State::re
   return {std::move(recorded), fault};
 }
 
-void FakeTranslateService::State::wait_latency() {
+std::chrono::steady_clock::time_point FakeTranslateService::State::answer_due() {
   std::unique_lock lock(mutex);
-  if (options.latency.count() > 0) {
-    wake.wait_for(lock, options.latency, [this] { return stopping; });
-  }
+  return std::chrono::steady_clock::now() + options.latency;
+}
+
+void FakeTranslateService::State::wait_until(std::chrono::steady_clock::time_point due) {
+  std::unique_lock lock(mutex);
+  wake.wait_until(lock, due, [this] { return stopping; });
 }
 
 void FakeTranslateService::State::hang() {
@@ -146,13 +151,17 @@ void FakeTranslateService::State::hang() {
 
 void FakeTranslateService::State::serve(const httplib::Request& request,
                                         httplib::Response& response, std::string body) {
+  // The latency runs from the request's arrival and covers the fake's own
+  // work on it, as a real service's time to answer covers its work.
+  const auto due = answer_due();
   auto [recorded, fault] = record(request, std::move(body));
-  wait_latency();
   if (fault && fault->kind == Fault::Kind::kHang) {
+    wait_until(due);
     hang();
     fault.reset();
   }
   answer(recorded, fault, response);
+  wait_until(due);
 }
 
 void FakeTranslateService::State::answer_status(const RecordedRequest& request, int status,

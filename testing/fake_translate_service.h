@@ -87,7 +87,8 @@ class FakeTranslateService {
     // real service does. Off by default: compressing costs the fake more
     // time than anything else it does.
     bool compress = false;
-    // Waited before every answer.
+    // Every answer goes this long after its request arrived (the fake's own
+    // work on it included, as in a real service's time to answer).
     std::chrono::milliseconds latency{0};
     // The longest a kHang lasts.
     std::chrono::seconds hang_limit{30};
