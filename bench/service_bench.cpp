@@ -1,6 +1,6 @@
 // Figures 2 and 3: the real client against the local fake service.
 //
-// 2. Connections: files of 1 to about 80 blocks are translated one by one;
+// 2. Connections: files of 1 to 84 blocks are translated one by one;
 //    the fake counts the connections each file's requests came on.
 // 3. Overhead over the service's latency: a batch of 20 files (the folder
 //    command's own loop) against the fake answering every request after a
@@ -106,6 +106,7 @@ bool connections_per_file(bool smoke) {
   const std::vector<int> cues =
       smoke ? std::vector<int>{10, 200} : std::vector<int>{10, 100, 300, 1000, 2500, 5000};
   bool all_one = true;
+  std::size_t most_requests = 0;
   for (std::size_t i = 0; i < cues.size(); ++i) {
     const std::string name = "filme" + std::to_string(i);
     folder.write(name + ".srt", testing::sample_subtitle({.cues = cues[i], .seed = 3}));
@@ -115,15 +116,17 @@ bool connections_per_file(bool smoke) {
     const int connections = service.connections() - connections_before;
     std::printf("%6d %9zu %12d\n", cues[i], service.request_count() - requests_before, connections);
     all_one = all_one && connections == 1;
+    most_requests = std::max(most_requests, service.request_count() - requests_before);
   }
   std::printf("\n");
   if (contador_tarefas != static_cast<int>(cues.size()) || clients.pauses != 0) {
     std::printf("A file was not written, or a request was retried.\n");
     return false;
   }
-  print_figure(
-      {2, "connections per file (" + std::to_string(cues.size()) + " files, 1 to " + "80 blocks)",
-       all_one ? "1 each" : "not 1", "exactly 1", all_one});
+  print_figure({2,
+                "connections per file (" + std::to_string(cues.size()) + " files of 1 to " +
+                    std::to_string(most_requests) + " requests)",
+                all_one ? "1 each" : "not 1", "exactly 1", all_one});
   return true;
 }
 
@@ -201,23 +204,19 @@ bool overhead_over_latency(bool smoke) {
   std::printf("  requests x latency          %8.3f s\n", requests * milliseconds(latency) / 1e3);
   std::printf("  wall time                   %8.3f s\n", milliseconds(wall) / 1e3);
   std::printf("  retry pauses                %8d\n", clients.pauses);
-  std::printf("  overhead per request        %8.3f ms, of which:\n", per_request);
+  std::printf("  overhead per request        %8.3f ms, of which\n", per_request);
   std::printf("    inside the requests       %8.3f ms  (longest request %.1f ms)\n", inside,
               milliseconds(clients.times.longest));
-  std::printf("      this machine's floor    %8.3f ms  (a one-word request, same latency)\n",
-              floor);
-  const double client_cpu = milliseconds(clients.times.cpu) / requests;
-  std::printf("      the client's own work   %8.3f ms  (its CPU time: encoding, JSON, libcurl)\n",
-              client_cpu);
-  std::printf(
-      "      the rest                %8.3f ms  (the fake reading and decoding the\n"
-      "                                         request, 15 KB each way)\n",
-      inside - floor - client_cpu);
   std::printf("    between the requests      %8.3f ms\n", per_request - inside);
   std::printf("      writing the outputs     %8.3f ms  (%.1f ms a file, flushed to the disk)\n",
               writes, milliseconds(file_system.total) / files);
-  std::printf("      the rest of the work    %8.3f ms  (reading, cutting, repairing, clients)\n\n",
-              per_request - inside - writes);
+  std::printf("  to compare with the time inside the requests:\n");
+  std::printf(
+      "    a one-word request here   %8.3f ms  (this machine's floor: two threads\n"
+      "                                         woken, a loopback round trip)\n",
+      floor);
+  std::printf("    the client's CPU time     %8.3f ms  (encoding, libcurl, JSON parsing)\n\n",
+              milliseconds(clients.times.cpu) / requests);
   if (contador_tarefas != files || clients.pauses != 0) {
     std::printf("A file was not written, or a request was retried:\n%s\n", log.text().c_str());
     return false;

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the release preset, runs every benchmark and prints one table of
+# the six figures with their targets. Each benchmark's own details go to
+# build/release/bench/report.txt (docs/performance.md says how to read them).
+# The start-up benchmark runs under a private virtual X server.
+# Takes about three minutes. It measures; it never fails on a figure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset release -DTRADUTOR_BUILD_BENCH=ON >/dev/null
+cmake --build --preset release
+
+bin=build/release/bench
+report=$bin/report.txt
+wish=$(command -v wish8.6 || command -v wish)
+: >"$report"
+run() {
+  echo "== $*" >>"$report"
+  "$@" >>"$report" 2>&1
+  echo >>"$report"
+}
+
+echo "Running the benchmarks; details in $report"
+run "$bin/bench_requests"
+run "$bin/bench_service"
+run "$bin/bench_local_path" --benchmark_color=false
+run "$bin/bench_memory"
+run xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$bin/bench_startup" build/release/app/tradutor_srt "$wish" bench/startup_reference.tcl
+
+echo
+awk -F'\t' '
+  BEGIN { printf "%-3s %-72s %10s %9s  %s\n", "#", "figure", "measured", "target", "" }
+  $1 == "FIGURE" { printf "%-3s %-72s %10s %9s  %s\n", $2, $3, $4, $5, $6; rows++ }
+  END { if (rows != 7) printf "\n%d figure lines instead of 7: see the report\n", rows }
+' "$report"
