@@ -25,7 +25,10 @@ std::string RecordedRequest::param(const std::string& name) const {
 
 namespace {
 
-constexpr const char* kJson = "application/json; charset=UTF-8";
+// The server compresses an answer for a client that accepts it only when its
+// content type is exactly this one.
+constexpr const char* kCompressedJson = "application/json";
+constexpr const char* kPlainJson = "application/json; charset=UTF-8";
 constexpr const char* kHtml = "text/html; charset=UTF-8";
 
 FakeEndpoint endpoint_of(const std::string& path, const std::string& client) {
@@ -92,6 +95,7 @@ std::pair<RecordedRequest, std::optional<Fault>> FakeTranslateService::State::re
   recorded.query.insert(request.params.begin(), request.params.end());
   recorded.content_type = request.get_header_value("Content-Type");
   recorded.user_agent = request.get_header_value("User-Agent");
+  recorded.accept_encoding = request.get_header_value("Accept-Encoding");
   recorded.body = std::move(body);
   recorded.endpoint = endpoint_of(recorded.path, recorded.param("client"));
   if (starts_with(recorded.content_type, "application/x-www-form-urlencoded")) {
@@ -187,6 +191,7 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
                                ? single_text_answer(translation, request.param("sl") == "auto")
                                : segments_answer(text, translation);
 
+  const char* const kJson = options.compress ? kCompressedJson : kPlainJson;
   response.status = 200;
   if (!fault || fault->kind == Fault::Kind::kHugeAnswer) {
     response.set_content(json, kJson);

@@ -62,6 +62,7 @@ struct RecordedRequest {
   std::multimap<std::string, std::string> query;  // decoded
   std::string content_type;
   std::string user_agent;
+  std::string accept_encoding;
   std::string body;  // as received
   std::string q;     // the text, decoded from the form body or the query
   bool q_is_utf8 = false;
@@ -82,6 +83,10 @@ class FakeTranslateService {
     bool trim_edges = true;
     // Damage time lines as the real service does (damage_time_lines()).
     bool damage_time_lines = true;
+    // Compress JSON answers (brotli or gzip, as the client accepts), as the
+    // real service does. Off by default: compressing costs the fake more
+    // time than anything else it does.
+    bool compress = false;
     // Waited before every answer.
     std::chrono::milliseconds latency{0};
     // The longest a kHang lasts.
