@@ -8,14 +8,13 @@
 // "whole" path is traducir_archivo itself over files held in memory with an
 // identity translator: everything but the service and the disk.
 //
-// Times are CPU times (the machine may be shared), medians of three
-// repetitions. Memory: a run of the program gets every large buffer fresh
-// from the system and pays for its pages on first touch, at every size. In
-// a benchmark loop glibc would instead reuse freed blocks of up to 32 MB
-// (its adaptive mmap threshold), so the 1 MB runs would skip that cost and
-// the 100 MB runs, whose blocks are always unmapped on free, would not. The
-// threshold is therefore fixed at 128 KiB, glibc's own default, which keeps
-// both sizes alike; --warm-memory leaves glibc as it is, for comparison.
+// Times are CPU times, the least of five repetitions: the machine may be
+// shared, and what others do there only ever adds time. Memory: a run of the program gets every
+// large buffer fresh from the system and pays for its pages on first touch, at every size. In a
+// benchmark loop glibc would instead reuse freed blocks of up to 32 MB (its adaptive mmap
+// threshold), so the 1 MB runs would skip that cost and the 100 MB runs, whose blocks are always
+// unmapped on free, would not. The threshold is therefore fixed at 128 KiB, glibc's own default,
+// which keeps both sizes alike; --warm-memory leaves glibc as it is, for comparison.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -159,7 +158,7 @@ constexpr Stage kStages[] = {
     {"write_crlf", write_stage}, {"whole", whole_path},
 };
 
-// Keeps each benchmark's CPU seconds per iteration (the median when it was
+// Keeps each benchmark's CPU seconds per iteration (the least when it was
 // repeated), by name, while printing the usual console table.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
@@ -167,7 +166,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const bool wanted =
-          run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1;
+          run.run_type == Run::RT_Aggregate ? run.aggregate_name == "min" : run.repetitions <= 1;
       if (!wanted) continue;
       seconds_[run.run_name.function_name] =
           run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -225,8 +224,11 @@ int run(int argc, char** argv) {
       if (smoke) {
         bench->Iterations(1);
       } else {
-        bench->Repetitions(3)->ReportAggregatesOnly(true);
-        if (size >= 100 * kMB) bench->MinTime(2.0);
+        bench->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+            "min", [](const std::vector<double>& values) {
+              return *std::min_element(values.begin(), values.end());
+            });
+        if (size >= 100 * kMB) bench->MinTime(1.0);
       }
     }
   }

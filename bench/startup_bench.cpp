@@ -13,7 +13,11 @@
 // was given. The program is run as shipped: no flag, no environment hook.
 // Also checked: the program opened no network connection while starting.
 //
-//   bench_startup PROGRAM WISH REFERENCE.tcl [--smoke]
+//   bench_startup PROGRAM WISH REFERENCE.tcl [WINDOW_ONLY] [--smoke]
+//
+// WINDOW_ONLY, if given, is measured too, for the reader: the program's own
+// start-up and window (the same run_program) without the translation client
+// linked in, which tells what loading libcurl costs.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -31,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/child_process.h"
@@ -78,9 +83,10 @@ class Observer {
     if (!window) return std::nullopt;
     Start start;
     start.mapped_ms = since(started);
-    const std::optional<Window> log = log_of(*window);
-    if (!log) return std::nullopt;
-    while (!has_text(*log)) {
+    // The layout inside the window may still be settling: look for the log
+    // again each time.
+    std::optional<Window> log;
+    while (!(log = log_of(*window)) || !has_text(*log)) {
       if (Clock::now() > give_up) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -133,34 +139,35 @@ class Observer {
     return std::nullopt;
   }
 
-  // Among the children of `parent`, the one `better` prefers.
-  template <typename Better>
-  std::optional<Window> child_of(Window parent, Better better) {
+  std::vector<Window> children_of(Window parent) {
     Window root = 0;
     Window up = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display_, parent, &root, &up, &children, &count) == 0) return std::nullopt;
-    std::optional<Window> best;
-    XWindowAttributes best_attributes{};
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display_, children[i], &attributes) == 0) continue;
-      if (!best || better(attributes, best_attributes)) {
-        best = children[i];
-        best_attributes = attributes;
-      }
-    }
+    if (XQueryTree(display_, parent, &root, &up, &children, &count) == 0) return {};
+    std::vector<Window> found;
+    for (unsigned int i = 0; i < count; ++i) found.push_back(children[i]);
     if (children != nullptr) XFree(children);
-    return best;
+    return found;
   }
 
-  // Tk's wrapper holds the menu bar at the top and the client window "."
-  // under it; "." holds the log and, narrower, its scroll bar.
+  // Tk's wrapper holds the menu bar and the client window "."; "." holds
+  // the log and, narrower, its scroll bar; the menu bar holds nothing. So
+  // the log is the widest window two levels down.
   std::optional<Window> log_of(Window wrapper) {
-    const auto dot = child_of(wrapper, [](const auto& a, const auto& b) { return a.y > b.y; });
-    if (!dot) return std::nullopt;
-    return child_of(*dot, [](const auto& a, const auto& b) { return a.width > b.width; });
+    std::optional<Window> log;
+    int widest = 0;
+    for (const Window child : children_of(wrapper)) {
+      for (const Window grandchild : children_of(child)) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display_, grandchild, &attributes) == 0) continue;
+        if (attributes.map_state == IsViewable && attributes.width > widest) {
+          widest = attributes.width;
+          log = grandchild;
+        }
+      }
+    }
+    return log;
   }
 
   std::vector<unsigned long> pixels(Window log) {
@@ -217,57 +224,78 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// One program whose start-up is measured, and what was seen of it.
+struct Candidate {
+  Candidate(const char* candidate_name, std::vector<std::string> candidate_argv)
+      : name(candidate_name), argv(std::move(candidate_argv)) {}
+  const char* name;
+  std::vector<std::string> argv;
+  std::vector<double> mapped;
+  std::vector<double> drawn;
+  std::optional<Start> last;
+  int tcp = 0;
+};
+
 int run(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--smoke") != 0) args.emplace_back(argv[i]);
   }
-  if (args.size() != 3) {
-    std::fprintf(stderr, "usage: bench_startup PROGRAM WISH REFERENCE.tcl [--smoke]\n");
+  if (args.size() != 3 && args.size() != 4) {
+    std::fprintf(stderr,
+                 "usage: bench_startup PROGRAM WISH REFERENCE.tcl [WINDOW_ONLY] [--smoke]\n");
     return 2;
   }
   const bool smoke = smoke_requested(argc, argv);
-  const std::vector<std::string> program = {args[0]};
-  const std::vector<std::string> wish = {args[1], args[2]};
-  const int rounds = smoke ? 1 : 15;
+  const int rounds = smoke ? 1 : 21;
+  std::vector<Candidate> candidates;
+  candidates.emplace_back("tradutor_srt", std::vector<std::string>{args[0]});
+  candidates.emplace_back("wish", std::vector<std::string>{args[1], args[2]});
+  if (args.size() == 4) candidates.emplace_back("window only", std::vector<std::string>{args[3]});
 
   Observer observer;
-  if (!smoke) {  // both once first, so that neither pays for a cold disk cache
-    observer.measure(program);
-    observer.measure(wish);
+  if (!smoke) {  // each once first, so that none pays for a cold disk cache
+    for (const Candidate& candidate : candidates) observer.measure(candidate.argv);
   }
-  std::vector<double> program_drawn, program_mapped, wish_drawn, wish_mapped;
-  std::optional<Start> last_program, last_wish;
-  int tcp = 0;
   for (int round = 0; round < rounds; ++round) {
-    // Alternate which goes first, so that neither always follows the other.
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool is_program = (round + turn) % 2 == 0;
-      std::optional<Start> start = observer.measure(is_program ? program : wish);
+    // Rotate which goes first, so that none always follows another.
+    for (std::size_t turn = 0; turn < candidates.size(); ++turn) {
+      Candidate& candidate =
+          candidates[(static_cast<std::size_t>(round) + turn) % candidates.size()];
+      std::optional<Start> start = observer.measure(candidate.argv);
       if (!start) {
-        std::printf("%s: no window with the welcome text appeared\n",
-                    is_program ? "program" : "wish");
+        std::printf("%s: no window with the welcome text appeared\n", candidate.name);
         return 1;
       }
-      (is_program ? program_drawn : wish_drawn).push_back(start->drawn_ms);
-      (is_program ? program_mapped : wish_mapped).push_back(start->mapped_ms);
-      if (is_program) tcp = std::max(tcp, start->tcp_connections);
-      (is_program ? last_program : last_wish) = std::move(start);
+      candidate.mapped.push_back(start->mapped_ms);
+      candidate.drawn.push_back(start->drawn_ms);
+      candidate.tcp = std::max(candidate.tcp, start->tcp_connections);
+      candidate.last = std::move(start);
     }
   }
+  const Candidate& program = candidates[0];
+  const Candidate& wish = candidates[1];
   const bool same_text =
-      !last_program->first_lines.empty() && last_program->first_lines == last_wish->first_lines;
-  const double ratio = median(program_drawn) / median(wish_drawn);
+      !program.last->first_lines.empty() && program.last->first_lines == wish.last->first_lines;
+  const double ratio = median(program.drawn) / median(wish.drawn);
 
   std::printf("Figure 6: start-up, exec until the window is mapped and the welcome text drawn\n");
   std::printf("(medians of %d runs each, interleaved)\n\n", rounds);
-  std::printf("%-14s %12s %12s\n", "", "mapped (ms)", "drawn (ms)");
-  std::printf("%-14s %12.1f %12.1f\n", "tradutor_srt", median(program_mapped),
-              median(program_drawn));
-  std::printf("%-14s %12.1f %12.1f\n", "wish", median(wish_mapped), median(wish_drawn));
+  std::printf("%-14s %12s %12s %20s\n", "", "mapped (ms)", "drawn (ms)", "drawn, least-most");
+  for (const Candidate& candidate : candidates) {
+    std::printf("%-14s %12.1f %12.1f %12.1f-%.1f\n", candidate.name, median(candidate.mapped),
+                median(candidate.drawn),
+                *std::min_element(candidate.drawn.begin(), candidate.drawn.end()),
+                *std::max_element(candidate.drawn.begin(), candidate.drawn.end()));
+  }
+  if (candidates.size() > 2) {
+    std::printf(
+        "(window only: the program's own start-up and window without the translation\n"
+        "client linked in, that is without libcurl and the libraries it loads)\n");
+  }
   std::printf("\n  the log's first lines, program against wish: %s\n",
               same_text ? "identical, pixel for pixel" : "DIFFERENT");
-  std::printf("  TCP connections the program had open once started: %d\n\n", tcp);
+  std::printf("  TCP connections the program had open once started: %d\n\n", program.tcp);
   if (!same_text) return 1;
   print_figure({6, "start-up to the welcome text, median, program / wish", fixed(ratio, 3),
                 "<= 1.2", ratio <= 1.2});

@@ -17,7 +17,9 @@ wish=$(command -v wish8.6 || command -v wish)
 : >"$report"
 run() {
   echo "== $*" >>"$report"
-  "$@" >>"$report" 2>&1
+  if ! "$@" >>"$report" 2>&1; then
+    echo "failed: $* (see the report)"
+  fi
   echo >>"$report"
 }
 
@@ -27,7 +29,8 @@ run "$bin/bench_service"
 run "$bin/bench_local_path" --benchmark_color=false
 run "$bin/bench_memory"
 run xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$bin/bench_startup" build/release/app/tradutor_srt "$wish" bench/startup_reference.tcl
+  "$bin/bench_startup" build/release/app/tradutor_srt "$wish" bench/startup_reference.tcl \
+  "$bin/bench_startup_window_only"
 
 echo
 awk -F'\t' '
