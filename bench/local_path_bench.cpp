@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -162,6 +163,9 @@ constexpr Stage kStages[] = {
 // repeated), by name, while printing the usual console table.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  // Coloured only on a terminal.
+  CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;

@@ -26,7 +26,7 @@ run() {
 echo "Running the benchmarks; details in $report"
 run "$bin/bench_requests"
 run "$bin/bench_service"
-run "$bin/bench_local_path" --benchmark_color=false
+run "$bin/bench_local_path"
 run "$bin/bench_memory"
 run xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$bin/bench_startup" build/release/app/tradutor_srt "$wish" bench/startup_reference.tcl \
