@@ -92,7 +92,7 @@ class Observer {
     }
     start.drawn_ms = since(started);
     // Let it settle, then keep its welcome lines for the comparison.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     start.first_lines = pixels(*log);
     start.tcp_connections = tcp_connections_of(child.pid());
     child.stop();
@@ -247,7 +247,7 @@ int run(int argc, char** argv) {
     return 2;
   }
   const bool smoke = smoke_requested(argc, argv);
-  const int rounds = smoke ? 1 : 21;
+  const int rounds = smoke ? 1 : 31;
   std::vector<Candidate> candidates;
   candidates.emplace_back("tradutor_srt", std::vector<std::string>{args[0]});
   candidates.emplace_back("wish", std::vector<std::string>{args[1], args[2]});
