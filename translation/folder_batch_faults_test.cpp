@@ -21,6 +21,7 @@
 
 #include "testing/faulty_file_system.h"
 #include "testing/folder_snapshot.h"
+#include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/scripted_translator.h"
@@ -56,17 +57,9 @@ const std::string kSubtitle =
 // The scripted service upper-cases ASCII letters; time lines come back intact.
 std::string translated(std::string_view source) { return testing::upper_ascii(source); }
 
-std::string saved(std::string_view output_name) {
-  return "O arquivo traduzido foi salvo como:\n" + std::string(output_name) + "\n\n";
-}
-
-std::string summary(int count) {
-  return std::to_string(count) + " tarefas foram concluídas com sucesso.\n\n";
-}
-
-std::string failed(std::string_view name, std::string_view reason) {
-  return "Erro ao traduzir o arquivo " + std::string(name) + ": " + std::string(reason) + ".\n\n";
-}
+using testing::failure_line;
+using testing::saved_lines;
+using testing::summary_line;
 
 // The subtitle names of `folder` in the order the system lists them.
 Names listing_order(const fs::path& folder) {
@@ -122,7 +115,7 @@ std::string next_batch_problems(Bench& bench) {
   traduzir_pasta(Context{log, bench.faulty, bench.script.factory(), bench.contador_tarefas},
                  folder);
   std::string problems;
-  if (log.text() != saved("Depois.pt.srt") + summary(count_before + 1)) {
+  if (log.text() != saved_lines("Depois.pt.srt") + summary_line(count_before + 1)) {
     problems += "next batch logged: " + log.text();
   }
   if (testing::sorted_names(folder) != Names{"Depois.pt.srt", "Depois.srt"} ||
@@ -231,11 +224,11 @@ Expected all_translated(Bench& bench, const Names& names,
   int count = 0;
   for (const auto& name : listing_order(bench.folder.path())) {
     const std::string output = sin_extension(name) + ".pt.srt";
-    expected.log += saved(shown(output));
+    expected.log += saved_lines(shown(output));
     expected.added[output] = translated(kSubtitle);
     ++count;
   }
-  expected.log += summary(count);
+  expected.log += summary_line(count);
   return expected;
 }
 
@@ -257,40 +250,40 @@ std::vector<Row> file_rows() {
        [](Bench& b) {
          fs::create_directory(b.folder.path() / "x.srt");
          b.folder.write("x.srt/dentro.txt", "nada");
-         return Expected{failed("x.srt", "é uma pasta, não um arquivo")};
+         return Expected{failure_line("x.srt", "é uma pasta, não um arquivo")};
        }},
       {"Latin1",
        [](Bench& b) {
          b.folder.write("velho.srt", "1\n00:00:01,000 --> 00:00:02,000\nOl\xE1, voc\xEA!\n");
-         return Expected{failed("velho.srt", "o arquivo não está codificado em UTF-8")};
+         return Expected{failure_line("velho.srt", "o arquivo não está codificado em UTF-8")};
        }},
       {"Utf16WithByteOrderMark",
        [](Bench& b) {
          b.folder.write("largo.srt", utf16le_with_bom("1\r\n00:00:01,000 --> 00:00:02,000\r\nHi"));
-         return Expected{failed("largo.srt", "o arquivo não está codificado em UTF-8")};
+         return Expected{failure_line("largo.srt", "o arquivo não está codificado em UTF-8")};
        }},
       {"AnEmptyFile",
        [](Bench& b) {
          b.folder.write("vazio.srt", "");
-         return Expected{saved("vazio.pt.srt") + summary(1), {{"vazio.pt.srt", ""}}};
+         return Expected{saved_lines("vazio.pt.srt") + summary_line(1), {{"vazio.pt.srt", ""}}};
        }},
       {"A100MegabyteFile",
        [](Bench& b) {
          const std::string big = hundred_megabytes();
          b.folder.write("grande.srt", big);
-         return Expected{"Traduzindo o arquivo.\n" + saved("grande.pt.srt") + summary(1),
+         return Expected{"Traduzindo o arquivo.\n" + saved_lines("grande.pt.srt") + summary_line(1),
                          {{"grande.pt.srt", translated(big)}}};
        }},
       {"ADanglingLink",
        [](Bench& b) {
          fs::create_symlink(b.folder.path() / "nada", b.folder.path() / "perdido.srt");
-         return Expected{failed("perdido.srt", "o arquivo não foi encontrado")};
+         return Expected{failure_line("perdido.srt", "o arquivo não foi encontrado")};
        }},
       {"SourceVanishedAfterListing",
        [](Bench& b) {
          b.folder.write("a.srt", kSubtitle);
          b.faulty.before(Operation::kRead, 1, [](const fs::path& source) { fs::remove(source); });
-         Expected expected{failed("a.srt", "o arquivo não foi encontrado")};
+         Expected expected{failure_line("a.srt", "o arquivo não foi encontrado")};
          expected.removed = {"a.srt"};
          return expected;
        }},
@@ -304,7 +297,7 @@ std::vector<Row> file_rows() {
          b.faulty.before(Operation::kWriteNew, 2,
                          [&b, moved](const fs::path&) { fs::rename(b.folder.path(), moved); });
          const std::string first = sin_extension(order[0]) + ".pt.srt";
-         Expected expected{saved(first) + failed(order[1], "a pasta não existe mais"),
+         Expected expected{saved_lines(first) + failure_line(order[1], "a pasta não existe mais"),
                            {{first, translated(kSubtitle)}}};
          expected.look_at = moved;
          return expected;
@@ -314,7 +307,7 @@ std::vector<Row> file_rows() {
          // 255 bytes, the most a name may have; its output would have 258.
          const std::string name = std::string(251, 'x') + ".srt";
          b.folder.write(name, kSubtitle);
-         return Expected{failed(name, "o nome do arquivo é longo demais")};
+         return Expected{failure_line(name, "o nome do arquivo é longo demais")};
        }},
       {"ALongNameWhoseOutputStillFits",
        [](Bench& b) { return all_translated(b, {std::string(236, 'x') + ".srt"}); }},
@@ -339,7 +332,7 @@ std::vector<Row> file_rows() {
                         testing::TempFolder::write_at(output, "de outra pessoa");
                       });
                       return Expected{
-                          failed("a.srt", "já existe um arquivo com o nome da tradução"),
+                          failure_line("a.srt", "já existe um arquivo com o nome da tradução"),
                           {{"a.pt.srt", "de outra pessoa"}}};
                     },
                     Isolation::kNone, with});
@@ -353,7 +346,7 @@ std::vector<Row> file_rows() {
   rows.push_back({"AFailingFileWithAMetacharacterName", [](Bench& b) {
                     const std::string name = "[exec touch pwned] $x {\"q\\\"} ;.srt";
                     b.folder.write(name, "Ol\xE1");
-                    return Expected{failed(name, "o arquivo não está codificado em UTF-8")};
+                    return Expected{failure_line(name, "o arquivo não está codificado em UTF-8")};
                   }});
   rows.push_back({"ANameThatIsNotUtf8", [](Bench& b) {
                     // The log shows the byte that is not UTF-8 as U+FFFD; the
@@ -367,25 +360,27 @@ std::vector<Row> file_rows() {
   rows.push_back({"ADiskReadError", [](Bench& b) {
                     // Reading this process's memory at offset 0 fails with EIO.
                     fs::create_symlink("/proc/self/mem", b.folder.path() / "defeito.srt");
-                    return Expected{failed("defeito.srt", "erro de leitura ou gravação no disco")};
+                    return Expected{
+                        failure_line("defeito.srt", "erro de leitura ou gravação no disco")};
                   }});
   rows.push_back({"AFifoNamedLikeASubtitle", [](Bench& b) {
                     // Opening it to read would wait for ever for a writer.
                     if (mkfifo((b.folder.path() / "fila.srt").c_str(), 0644) != 0) {
                       throw std::runtime_error("mkfifo failed");
                     }
-                    return Expected{failed("fila.srt", "não é um arquivo comum")};
+                    return Expected{failure_line("fila.srt", "não é um arquivo comum")};
                   }});
   rows.push_back({"ALinkToADeviceThatNeverEnds", [](Bench& b) {
                     // Reading it to its end would take all the memory there is.
                     fs::create_symlink("/dev/zero", b.folder.path() / "zero.srt");
-                    return Expected{failed("zero.srt", "não é um arquivo comum")};
+                    return Expected{failure_line("zero.srt", "não é um arquivo comum")};
                   }});
   rows.push_back({"SourceNotReadable",
                   [](Bench& b) {
                     const fs::path source = b.folder.write("trancado.srt", kSubtitle);
                     fs::permissions(source, fs::perms::none);
-                    return Expected{failed("trancado.srt", "sem permissão para ler o arquivo")};
+                    return Expected{
+                        failure_line("trancado.srt", "sem permissão para ler o arquivo")};
                   },
                   Isolation::kUnprivileged});
   rows.push_back({"FolderNotWritable",
@@ -395,18 +390,19 @@ std::vector<Row> file_rows() {
                                     fs::perms::owner_read | fs::perms::owner_exec |
                                         fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-                    return Expected{failed("a.srt", "sem permissão para gravar na pasta")};
+                    return Expected{failure_line("a.srt", "sem permissão para gravar na pasta")};
                   },
                   Isolation::kUnprivileged});
-  rows.push_back({"AWriteThatFailsPartWay",
-                  [](Bench& b) {
-                    // Its output passes the child's 16 KiB file-size limit.
-                    b.folder.write("grande.srt", testing::repeat("linha\n", 64 * 1024 / 6));
-                    return Expected{"Traduzindo o arquivo.\n" +
-                                    failed("grande.srt",
-                                           "o arquivo traduzido é grande demais para este disco")};
-                  },
-                  Isolation::kFileSizeLimit});
+  rows.push_back(
+      {"AWriteThatFailsPartWay",
+       [](Bench& b) {
+         // Its output passes the child's 16 KiB file-size limit.
+         b.folder.write("grande.srt", testing::repeat("linha\n", 64 * 1024 / 6));
+         return Expected{
+             "Traduzindo o arquivo.\n" +
+             failure_line("grande.srt", "o arquivo traduzido é grande demais para este disco")};
+       },
+       Isolation::kFileSizeLimit});
 #endif
   return rows;
 }
@@ -450,7 +446,7 @@ TEST_F(SmallDiskFaultTest, ADiskThatFillsUpDuringTheWrite) {
     b.folder.write("cheio.srt", testing::repeat("linha\n", 20 * 1024 / 6));
     b.folder.write("outros.bin", std::string(32 * 1024, 'o'));
     return Expected{"Traduzindo o arquivo.\n" +
-                    failed("cheio.srt", "não há espaço livre no disco")};
+                    failure_line("cheio.srt", "não há espaço livre no disco")};
   });
 }
 
@@ -460,7 +456,7 @@ TEST_F(SmallDiskFaultTest, AReadOnlyDisk) {
     if (!testing::remount_read_only(b.folder.path())) {
       throw std::runtime_error("could not remount read-only");
     }
-    return Expected{failed("a.srt", "o disco é somente leitura")};
+    return Expected{failure_line("a.srt", "o disco é somente leitura")};
   });
 }
 #endif
