@@ -1,6 +1,7 @@
 #include "testing/folder_snapshot.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 
 #include "testing/temp_folder.h"
@@ -25,7 +26,12 @@ FolderSnapshot snapshot(const fs::path& folder) {
     const fs::file_status status = it->symlink_status();
     switch (status.type()) {
       case fs::file_type::regular:
-        entries[name] = file_entry(read_file(it->path()));
+        try {
+          entries[name] = file_entry(read_file(it->path()));
+        } catch (const std::runtime_error&) {
+          // Not readable by this process: its size must still not change.
+          entries[name] = {"unreadable file", fs::file_size(it->path()), 0};
+        }
         break;
       case fs::file_type::directory:
         entries[name] = {"folder"};
