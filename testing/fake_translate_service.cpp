@@ -160,6 +160,24 @@ void FakeTranslateService::State::serve(const httplib::Request& request,
     hang();
     fault.reset();
   }
+  if (fault && fault->kind == Fault::Kind::kStallMidAnswer) {
+    // Promise the right answer, send half, then stall; the connection closes
+    // when the stall ends.
+    answer(recorded, std::nullopt, response);
+    const std::string content_type = response.get_header_value("Content-Type");
+    const std::size_t size = response.body.size();
+    std::string half = response.body.substr(0, size / 2);
+    response.body.clear();
+    response.headers.erase("Content-Type");
+    response.set_content_provider(
+        size, content_type,
+        [this, half = std::move(half)](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset == 0) return sink.write(half.data(), half.size());
+          hang();
+          return false;
+        });
+    return;
+  }
   answer(recorded, fault, response);
   wait_until(due);
 }
@@ -236,6 +254,7 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
                                     });
       break;
     case Fault::Kind::kHang:
+    case Fault::Kind::kStallMidAnswer:
     case Fault::Kind::kHugeAnswer:
       break;  // handled above
   }

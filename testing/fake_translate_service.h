@@ -43,6 +43,8 @@ struct Fault {
     kOtherShape,      // status 200, valid JSON of another shape
     kHang,            // no answer until release_hangs(), stop() or the hang limit
     kDropConnection,  // status 200, half the answer, then the connection closes
+    kStallMidAnswer,  // status 200, half the answer, then nothing until release_hangs(),
+                      // stop() or the hang limit; then the connection closes
     kHugeAnswer,      // a right answer whose translation ends in `extra_bytes` "x"s
   };
   Kind kind;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "testing/fake_answers.h"
 #include "testing/fake_translation.h"
@@ -83,6 +84,23 @@ TEST_F(FakeTranslateServiceTest, ScriptsFaultsByRequestNumberBeforeEndpoint) {
   EXPECT_EQ(second->status, 302);
   EXPECT_EQ(second->get_header_value("Location").rfind(service_.base_url() + "/sorry/index?", 0),
             0u);
+}
+
+TEST_F(FakeTranslateServiceTest, AStallSendsHalfTheAnswerThenNothingUntilReleased) {
+  service_.fail_request(1, Fault::of(Fault::Kind::kStallMidAnswer));
+  auto http = client();
+  std::string received;
+  const auto result = http.Get("/translate_a/t?client=dict-chrome-ex&sl=auto&tl=pt&q=Hello",
+                               [&](const char* data, std::size_t size) {
+                                 received.append(data, size);
+                                 // Half the answer is here; wait for the stall, then end it.
+                                 while (service_.hanging() == 0) std::this_thread::yield();
+                                 service_.release_hangs();
+                                 return true;
+                               });
+  EXPECT_FALSE(result) << "the connection should close before the answer is complete";
+  const std::string whole = R"([["Olá","en"]])";
+  EXPECT_EQ(received, whole.substr(0, whole.size() / 2));
 }
 
 TEST_F(FakeTranslateServiceTest, CountsConnections) {
