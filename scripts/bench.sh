@@ -3,7 +3,7 @@
 # the six figures with their targets. Each benchmark's own details go to
 # build/release/bench/report.txt (docs/performance.md says how to read them).
 # The start-up benchmark runs under a private virtual X server.
-# Takes about three minutes. It measures; it never fails on a figure.
+# Takes about two minutes. It measures; it never fails on a figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
