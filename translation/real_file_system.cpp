@@ -135,7 +135,11 @@ fs::path temporary_beside(const fs::path& target) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", tag);
   // Hidden, and never ending in ".srt", so that no batch takes it for a subtitle.
-  return target.parent_path() / from_utf8("." + to_utf8(target.filename()) + "." + hex + ".tmp");
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, a false alarm)
+  // on "." + std::string.
+  std::string name = ".";
+  name.append(to_utf8(target.filename())).append(".").append(hex).append(".tmp");
+  return target.parent_path() / from_utf8(name);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Windows x86-64 build, made and tested on Debian 12:
+#   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into
+#      BUILD/cache (kept between runs; remove it to rebuild them),
+#   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
+#   3. runs the tests under wine, on a private X server,
+#   4. stages the program as BUILD/stage/{bin,lib}, checks that its window
+#      appears under wine and saves docs/screenshot-windows.png,
+#   5. makes the setup program and the portable zip (BUILD/dist), and checks
+#      that the setup program installs it with a Start-menu entry.
+#
+# usage: bash scripts/windows.sh [BUILD_DIR]     (BUILD_DIR: build/windows)
+# Needs root or sudo the first time, to install Debian packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$(realpath -m "${1:-build/windows}")
+cache=$build/cache
+prefix=$cache/prefix
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+wine_run=$root/scripts/windows/wine-run.sh
+jobs=$(nproc)
+
+started=$SECONDS
+stage() { echo "== $* (at $((SECONDS - started)) s)"; }
+
+stage "Debian packages"
+bash scripts/install-deps.sh
+bash scripts/install-windows-deps.sh
+
+stage "Windows libraries (cache: $cache)"
+bash scripts/windows/build-deps.sh "$cache" "$toolchain"
+
+stage "Wine prefix"
+"$wine_run" "$build" cmd /c exit 0
+
+stage "Program and tests"
+cmake -S . -B "$build/program" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DTRADUTOR_WINDOWS_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DTRADUTOR_WERROR=ON \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_run;$build" >/dev/null
+cmake --build "$build/program" -j "$jobs"
+
+stage "Tests under wine"
+# The window's tests need a display; the others run under it too.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 300
+
+if [ ! -f "$build/program/app/tradutor_srt.exe" ]; then
+  echo "== No program to stage yet (app/ defines no tradutor_srt): done ($((SECONDS - started)) s)"
+  exit 0
+fi
+
+stage "Staged folder"
+rm -rf "$build/stage"
+cmake --install "$build/program" --prefix "$build/stage" --strip >/dev/null
+bash scripts/windows/check-stage.sh "$build/stage"
+
+stage "Window under wine"
+bash scripts/windows/check-window.sh "$build" "$build/stage/bin/tradutor_srt.exe" \
+  docs/screenshot-windows.png
+
+stage "Setup program and zip"
+rm -rf "$build/dist"
+(cd "$build/program" && cpack -B "$build/dist" >/dev/null)
+rm -rf "$build/dist/_CPack_Packages"
+bash scripts/windows/check-setup.sh "$build" "$build/dist"/tradutor-srt-*-win64.exe
+
+stage "Done"
+ls -l "$build/dist"
