@@ -39,10 +39,14 @@ TempFolder::~TempFolder() {
 
 std::filesystem::path TempFolder::write(std::string_view name, std::string_view content) const {
   const auto file = path_ / from_utf8(name);
-  std::ofstream out(file, std::ios::binary);
+  write_at(file, content);
+  return file;
+}
+
+void TempFolder::write_at(const std::filesystem::path& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) throw std::runtime_error("could not write test file");
-  return file;
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -19,6 +19,8 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   // Writes `content` to the file `name` inside the folder; returns its path.
   std::filesystem::path write(std::string_view name, std::string_view content) const;
+  // Writes `content` to the file at `path`.
+  static void write_at(const std::filesystem::path& path, std::string_view content);
 
  private:
   std::filesystem::path path_;

@@ -40,7 +40,8 @@ void abrir_selecionar_pasta(const Context& context, FolderChooser& chooser) {
 
 void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta_origen) {
   std::vector<std::filesystem::path> entradas;
-  if (auto reason = reason_it_failed([&] { entradas = context.file_system.list(carpeta_origen); })) {
+  if (auto reason =
+          reason_it_failed([&] { entradas = context.file_system.list(carpeta_origen); })) {
     context.log.append("Erro ao abrir a pasta " + display_name(carpeta_origen) + ": " + *reason +
                        ".\n\n");
     return;

@@ -8,7 +8,8 @@ namespace tradutor {
 std::string sin_extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return std::string(name);
-  const bool only_dots_before = name.substr(0, dot).find_first_not_of('.') == std::string_view::npos;
+  const bool only_dots_before =
+      name.substr(0, dot).find_first_not_of('.') == std::string_view::npos;
   if (only_dots_before) return std::string(name);
   return std::string(name.substr(0, dot));
 }

@@ -45,7 +45,9 @@ int close_file(int fd) { return _close(fd); }
 constexpr int kRead = _O_RDONLY;
 constexpr int kCreateNew = _O_WRONLY | _O_CREAT | _O_EXCL;
 #else
-int open_file(const fs::path& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); }
+int open_file(const fs::path& path, int flags) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
 long long read_some(int fd, char* data, std::size_t size) {
   return ::read(fd, data, std::min<std::size_t>(size, 1u << 24));
 }
@@ -166,8 +168,8 @@ bool RealFileSystem::exists(const fs::path& path) {
 
 std::string RealFileSystem::read(const fs::path& path) {
   std::error_code error;
-  if (fs::is_directory(path, error)) fail(std::make_error_code(std::errc::is_a_directory),
-                                          Alvo::kArquivoOrigem);
+  if (fs::is_directory(path, error))
+    fail(std::make_error_code(std::errc::is_a_directory), Alvo::kArquivoOrigem);
   File file(open_file(path, kRead));
   if (file.fd() < 0) fail(last_errno(), Alvo::kArquivoOrigem);
   const auto size_hint = fs::file_size(path, error);

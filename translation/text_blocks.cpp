@@ -21,13 +21,14 @@ std::pair<Iter, Iter> run_around(Iter begin, Iter end, Iter at, Pred in_run) {
 }
 
 // Where to cut the window [start, limit) of a text that goes on past it: the
-// separator [first, last) that ends the block, with start < first <= limit.
+// separator [first, last) that ends the block, with start < first <= limit,
+// or the empty separator at `limit` when the window holds no break.
 // `half` is the window's middle code point.
 std::pair<Iter, Iter> find_cut(Iter start, Iter half, Iter limit, Iter text_end) {
   const auto is_line_feed = [](char c) { return c == '\n'; };
-  // The last blank line in the window's second half: "\n\n" with its first
-  // line feed inside the window (the second may be the first char past it).
-  for (Iter it = limit; it != half;) {
+  // A separator may start right at `limit`: the block is then the whole window.
+  // The last blank line in the window's second half.
+  for (Iter it = limit + 1; it != half;) {
     --it;
     if (*it == '\n' && it + 1 != text_end && it[1] == '\n') {
       auto cut = run_around(start, text_end, it, is_line_feed);
@@ -36,8 +37,9 @@ std::pair<Iter, Iter> find_cut(Iter start, Iter half, Iter limit, Iter text_end)
     }
   }
   // The last line break in the window; then the last space or tab.
-  for (const auto in_run : {+[](char c) { return c == '\n'; }, +[](char c) { return is_blank(c); }}) {
-    for (Iter it = limit; it != start;) {
+  for (const auto in_run :
+       {+[](char c) { return c == '\n'; }, +[](char c) { return is_blank(c); }}) {
+    for (Iter it = limit + 1; it != start;) {
       --it;
       if (in_run(*it)) {
         auto cut = run_around(start, text_end, it, in_run);

@@ -1,0 +1,298 @@
+#include "translation/folder_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "testing/recording_log.h"
+#include "testing/scripted_translator.h"
+#include "testing/temp_folder.h"
+#include "translation/paths.h"
+#include "translation/real_file_system.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace tradutor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::sorted_names;
+using Names = std::vector<std::string>;
+
+class ScriptedChooser : public FolderChooser {
+ public:
+  explicit ScriptedChooser(std::optional<fs::path> answer) : answer_(std::move(answer)) {}
+  std::optional<fs::path> choose(std::string_view title) override {
+    titles.emplace_back(title);
+    return answer_;
+  }
+  Names titles;
+
+ private:
+  std::optional<fs::path> answer_;
+};
+
+std::string saved_line(std::string_view name) {
+  return "O arquivo traduzido foi salvo como:\n" + std::string(name) + "\n";
+}
+
+std::string summary(int count) {
+  return std::to_string(count) + " tarefas foram concluídas com sucesso.\n\n";
+}
+
+// The log of a batch that found only earlier outputs (sorted `originals`, in
+// any listing order), then the summary line.
+void expect_already_translated(const testing::RecordingLog& log, const Names& originals,
+                               int count) {
+  Names appends = log.appends();
+  ASSERT_EQ(appends.size(), originals.size() + 1);
+  EXPECT_EQ(appends.back(), summary(count));
+  appends.pop_back();
+  std::sort(appends.begin(), appends.end());
+  Names expected;
+  for (const auto& name : originals) {
+    expected.push_back("O arquivo " + name + " já foi traduzido anteriormente...\n\n");
+  }
+  EXPECT_EQ(appends, expected);
+}
+
+// The subtitle names of a folder in the order the system lists them.
+Names listing_order(const fs::path& folder) {
+  Names names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(to_utf8(entry.path().filename()));
+  }
+  return names;
+}
+
+class FolderBatchTest : public ::testing::Test {
+ protected:
+  Context context() { return Context{log, file_system, script.factory(), contador_tarefas}; }
+  void run_batch(const fs::path& carpeta) { traduzir_pasta(context(), carpeta); }
+
+  // Writes the files and returns their contents by name, to check later that
+  // no source was touched.
+  std::map<std::string, std::string> write_sources(const Names& names) {
+    std::map<std::string, std::string> contents;
+    for (const auto& name : names) {
+      contents[name] = "1\n00:00:01,000 --> 00:00:02,000\nhello " + name + "\n";
+      folder.write(name, contents[name]);
+    }
+    return contents;
+  }
+  void expect_unchanged(const std::map<std::string, std::string>& contents) {
+    for (const auto& [name, content] : contents) {
+      EXPECT_EQ(read_file(folder.path() / from_utf8(name)), content) << name;
+    }
+  }
+
+  testing::TempFolder folder;
+  testing::RecordingLog log;
+  RealFileSystem file_system;
+  testing::Script script;
+  int contador_tarefas = 0;
+};
+
+TEST_F(FolderBatchTest, CancellingTheDialogDoesNothing) {
+  write_sources({"a.srt"});
+  for (const std::optional<fs::path>& answer :
+       {std::optional<fs::path>(), std::optional(fs::path())}) {
+    ScriptedChooser chooser(answer);
+    abrir_selecionar_pasta(context(), chooser);
+    EXPECT_EQ(chooser.titles, Names{"Selecionar Pasta com Arquivos .srt"});
+  }
+  EXPECT_TRUE(log.appends().empty());
+  EXPECT_EQ(script.clients_made, 0);
+  EXPECT_EQ(sorted_names(folder.path()), Names{"a.srt"});
+}
+
+TEST_F(FolderBatchTest, AChosenFolderIsTranslated) {
+  const auto sources = write_sources({"Filme.srt"});
+  ScriptedChooser chooser(folder.path());
+  abrir_selecionar_pasta(context(), chooser);
+  EXPECT_EQ(log.text(), saved_line("Filme.pt.srt") + "\n" + summary(1));
+  expect_unchanged(sources);
+}
+
+TEST_F(FolderBatchTest, TakesOnlySubtitlesDirectlyInTheFolder) {
+  const auto sources = write_sources({"a.SRT", "b.Srt", "c.srt", "d.srt.bak", "e.sub", "f.txt"});
+  fs::create_directory(folder.path() / "sub");
+  folder.write("sub/g.srt", "dentro");
+
+  run_batch(folder.path());
+
+  EXPECT_EQ(sorted_names(folder.path()),
+            (Names{"a.SRT", "a.pt.srt", "b.Srt", "b.pt.srt", "c.pt.srt", "c.srt", "d.srt.bak",
+                   "e.sub", "f.txt", "sub"}));
+  EXPECT_EQ(sorted_names(folder.path() / "sub"), Names{"g.srt"});
+  EXPECT_EQ(script.requests.size(), 3u);
+  EXPECT_TRUE(log.text().ends_with(summary(3)));
+  expect_unchanged(sources);
+}
+
+TEST_F(FolderBatchTest, FilesAreTranslatedInListingOrder) {
+  write_sources({"b.srt", "c.srt", "a.srt", "d.srt"});
+  std::string expected;
+  Names requests;
+  for (const auto& name : listing_order(folder.path())) {
+    expected += saved_line(name.substr(0, 1) + ".pt.srt") + "\n";
+    requests.push_back(read_file(folder.path() / name));
+  }
+  run_batch(folder.path());
+  EXPECT_EQ(log.text(), expected + summary(4));
+  EXPECT_EQ(script.requests, requests);
+}
+
+TEST_F(FolderBatchTest, AFolderWithoutSubtitlesSaysSo) {
+  write_sources({"notas.txt", "a.srt.bak"});
+  run_batch(folder.path());
+  EXPECT_EQ(log.text(), "Nenhum arquivo .srt encontrado.\n");
+  EXPECT_EQ(script.clients_made, 0);
+}
+
+TEST_F(FolderBatchTest, EarlierOutputsAreNamedAndTheCounterShown) {
+  write_sources({"X.pt.srt", "Y.pt.srt"});
+  run_batch(folder.path());
+  expect_already_translated(log, {"X.srt", "Y.srt"}, 0);
+  EXPECT_TRUE(script.requests.empty());
+}
+
+TEST_F(FolderBatchTest, ASecondBatchSkipsWhatTheFirstWrote) {
+  write_sources({"a.srt", "b.srt"});
+  run_batch(folder.path());
+  const auto outputs =
+      std::map<std::string, std::string>{{"a.pt.srt", read_file(folder.path() / "a.pt.srt")},
+                                         {"b.pt.srt", read_file(folder.path() / "b.pt.srt")}};
+  testing::RecordingLog second;
+  traduzir_pasta(Context{second, file_system, script.factory(), contador_tarefas}, folder.path());
+
+  expect_already_translated(second, {"a.srt", "b.srt"}, 2);
+  EXPECT_EQ(script.requests.size(), 2u);
+  expect_unchanged(outputs);
+}
+
+TEST_F(FolderBatchTest, TheCounterAddsUpOverBatches) {
+  testing::TempFolder other;
+  write_sources({"a.srt", "b.srt"});
+  for (const char* name : {"c.srt", "d.srt", "e.srt"}) other.write(name, name);
+
+  run_batch(folder.path());
+  EXPECT_TRUE(log.text().ends_with(summary(2)));
+  run_batch(other.path());
+  EXPECT_TRUE(log.text().ends_with(summary(5)));
+  EXPECT_EQ(contador_tarefas, 5);
+}
+
+TEST_F(FolderBatchTest, AFailureEndsTheBatchAtThatFile) {
+  const auto sources = write_sources({"a.srt", "b.srt", "c.srt"});
+  const Names order = listing_order(folder.path());
+  script.fail_on_request = 2;
+
+  run_batch(folder.path());
+
+  const std::string first_output = order[0].substr(0, 1) + ".pt.srt";
+  EXPECT_EQ(log.text(), saved_line(first_output) + "\n" + "Erro ao traduzir o arquivo " + order[1] +
+                            ": o serviço de tradução falhou.\n\n");
+  EXPECT_EQ(script.requests.size(), 2u);  // the third file is never touched
+  EXPECT_EQ(contador_tarefas, 1);
+  Names expected_names{"a.srt", "b.srt", "c.srt", first_output};
+  std::sort(expected_names.begin(), expected_names.end());
+  EXPECT_EQ(sorted_names(folder.path()), expected_names)
+      << "no output and no temporary file for the failed file";
+  expect_unchanged(sources);
+
+  // The next batch goes on where this one stopped.
+  script.fail_on_request.reset();
+  run_batch(folder.path());
+  EXPECT_TRUE(log.text().ends_with(summary(3)));
+}
+
+TEST_F(FolderBatchTest, ReportsWhatCannotBeReadByName) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a folder named like a subtitle",
+       [](const fs::path& dir) { fs::create_directory(dir / "pasta.srt"); },
+       "Erro ao traduzir o arquivo pasta.srt: é uma pasta, não um arquivo.\n\n"},
+      {"a Latin-1 subtitle",
+       [](const fs::path& dir) { testing::TempFolder::write_at(dir / "velho.srt", "Ol\xE1"); },
+       "Erro ao traduzir o arquivo velho.srt: o arquivo não está codificado em UTF-8.\n\n"},
+      {"a name that is not UTF-8",
+       [](const fs::path& dir) { testing::TempFolder::write_at(dir / "caf\xE9.srt", "\xFF"); },
+       "Erro ao traduzir o arquivo caf\xEF\xBF\xBD.srt: o arquivo não está codificado em "
+       "UTF-8.\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder here;
+    testing::RecordingLog quiet;
+    c.prepare(here.path());
+    const Names before = sorted_names(here.path());
+    traduzir_pasta(Context{quiet, file_system, script.factory(), contador_tarefas}, here.path());
+    EXPECT_EQ(quiet.text(), c.line);
+    EXPECT_EQ(sorted_names(here.path()), before);
+  }
+}
+
+TEST_F(FolderBatchTest, AFolderThatCannotBeListedIsReported) {
+  const fs::path gone = folder.path() / "sumiu";
+  run_batch(gone);
+  EXPECT_EQ(log.text(),
+            "Erro ao abrir a pasta " + to_utf8(gone) + ": a pasta não foi encontrada.\n\n");
+}
+
+#ifndef _WIN32
+// A disk that fills up during the write: the file-size limit makes the write
+// fail for real, in a child process so the limit binds only there.
+TEST_F(FolderBatchTest, AWriteThatFailsPartWayLeavesNoFileBehind) {
+  const std::string big(64 * 1024, 'a');
+  folder.write("grande.srt", big);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_ends[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16 * 1024, 16 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    run_batch(folder.path());
+    const std::string text = log.text();
+    const bool sent =
+        write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(sent ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string child_log;
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    child_log.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(child_log,
+            "Traduzindo o arquivo.\n"
+            "Erro ao traduzir o arquivo grande.srt: o arquivo traduzido é grande demais para "
+            "este disco.\n\n");
+  EXPECT_EQ(sorted_names(folder.path()), Names{"grande.srt"});
+  EXPECT_EQ(read_file(folder.path() / "grande.srt"), big);
+}
+#endif
+
+}  // namespace
+}  // namespace tradutor

@@ -1,0 +1,58 @@
+#include "translation/names.h"
+
+#include <gtest/gtest.h>
+
+namespace tradutor {
+namespace {
+
+TEST(NamesTest, OutputIsNamedAfterTheStemInTheSourceFolder) {
+  struct Case {
+    const char* source;
+    const char* stem;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"pasta/Filme.srt", "Filme", "pasta/Filme.pt.srt"},
+      {"pasta/X.SRT", "X", "pasta/X.pt.srt"},
+      {"pasta/a.b.srt", "a.b", "pasta/a.b.pt.srt"},
+      {"pasta/.srt", ".srt", "pasta/.srt.pt.srt"},
+      {"pasta/..srt", "..srt", "pasta/..srt.pt.srt"},
+      {"pasta/X.PT.SRT", "X.PT", "pasta/X.PT.pt.srt"},
+      {"pasta/sem_ponto", "sem_ponto", "pasta/sem_ponto.pt.srt"},
+      {"pasta/Ação [1].srt", "Ação [1]", "pasta/Ação [1].pt.srt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const NomesDoArquivo nomes = derivar_nomes(c.source, "pt", "srt");
+    EXPECT_EQ(nomes.nombre_archivo_sin_extension, c.stem);
+    EXPECT_EQ(nomes.carpeta_destino, std::filesystem::path("pasta"));
+    EXPECT_EQ(nomes.archivo_destino, std::filesystem::path(c.output));
+  }
+}
+
+TEST(NamesTest, LangAndExtGoIntoTheOutputName) {
+  EXPECT_EQ(derivar_nomes("d/Filme.srt", "es", "txt").archivo_destino,
+            std::filesystem::path("d/Filme.es.txt"));
+}
+
+TEST(NamesTest, EarlierOutputsAreRecognisedWithExactCase) {
+  EXPECT_TRUE(es_salida_anterior("X.pt.srt"));
+  EXPECT_TRUE(es_salida_anterior(".pt.srt"));
+  EXPECT_FALSE(es_salida_anterior("X.PT.SRT"));
+  EXPECT_FALSE(es_salida_anterior("X.pt.SRT"));
+  EXPECT_FALSE(es_salida_anterior("X.srt"));
+  EXPECT_EQ(nombre_archivo_original("X.pt.srt"), "X.srt");
+  EXPECT_EQ(nombre_archivo_original("a.pt.srt.pt.srt"), "a.srt.srt");
+}
+
+TEST(NamesTest, SubtitlesAreTheNamesEndingInSrtInAnyCase) {
+  for (const char* name : {"a.srt", "a.SRT", "a.Srt", ".srt", "a.pt.srt", "Ação.sRt"}) {
+    EXPECT_TRUE(es_subtitulo(name)) << name;
+  }
+  for (const char* name : {"a.srt.bak", "a.sub", "a.txt", "srt", "a.s rt", "", "a.srt "}) {
+    EXPECT_FALSE(es_subtitulo(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tradutor

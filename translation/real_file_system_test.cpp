@@ -1,0 +1,121 @@
+#include "translation/real_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "testing/temp_folder.h"
+#include "translation/failure.h"
+
+namespace tradutor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::sorted_names;
+using Names = std::vector<std::string>;
+
+std::string reason_of(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "(no failure)";
+}
+
+// Every way of moving the temporary file into place, so that each fallback
+// runs on whatever disk the tests use.
+const RealFileSystem::Moves kAllMoves[] = {
+    {.rename_noreplace = true, .hard_link = true},
+    {.rename_noreplace = false, .hard_link = true},
+    {.rename_noreplace = false, .hard_link = false},
+};
+
+TEST(RealFileSystemTest, WriteNewCreatesTheFileAndNothingElse) {
+  for (const auto& moves : kAllMoves) {
+    SCOPED_TRACE(std::to_string(moves.rename_noreplace) + std::to_string(moves.hard_link));
+    testing::TempFolder folder;
+    RealFileSystem file_system(moves);
+    const std::string content = "linha 1\r\nação\n" + std::string(100000, 'x');
+    file_system.write_new(folder.path() / "Filme.pt.srt", content);
+    EXPECT_EQ(read_file(folder.path() / "Filme.pt.srt"), content);
+    EXPECT_EQ(sorted_names(folder.path()), Names{"Filme.pt.srt"});
+  }
+}
+
+TEST(RealFileSystemTest, WriteNewNeverReplacesAnything) {
+  for (const auto& moves : kAllMoves) {
+    SCOPED_TRACE(std::to_string(moves.rename_noreplace) + std::to_string(moves.hard_link));
+    testing::TempFolder folder;
+    RealFileSystem file_system(moves);
+    folder.write("a.pt.srt", "de outra pessoa");
+    fs::create_directory(folder.path() / "b.pt.srt");
+
+    EXPECT_EQ(reason_of([&] { file_system.write_new(folder.path() / "a.pt.srt", "novo"); }),
+              "já existe um arquivo com o nome da tradução");
+    EXPECT_NE(reason_of([&] { file_system.write_new(folder.path() / "b.pt.srt", "novo"); }),
+              "(no failure)");
+    EXPECT_EQ(read_file(folder.path() / "a.pt.srt"), "de outra pessoa");
+    EXPECT_TRUE(fs::is_directory(folder.path() / "b.pt.srt"));
+    EXPECT_EQ(sorted_names(folder.path()), (Names{"a.pt.srt", "b.pt.srt"}));
+  }
+}
+
+TEST(RealFileSystemTest, WriteNewIntoAMissingFolderFails) {
+  testing::TempFolder folder;
+  RealFileSystem file_system;
+  EXPECT_EQ(reason_of([&] { file_system.write_new(folder.path() / "sumiu" / "a.pt.srt", "x"); }),
+            "a pasta não existe mais");
+}
+
+TEST(RealFileSystemTest, ReadGivesTheBytesOrAReason) {
+  testing::TempFolder folder;
+  RealFileSystem file_system;
+  const std::string bytes = std::string("\0\r\n\xFF", 4) + std::string(300000, 'z');
+  folder.write("a.srt", bytes);
+  EXPECT_EQ(file_system.read(folder.path() / "a.srt"), bytes);
+  folder.write("vazio.srt", "");
+  EXPECT_EQ(file_system.read(folder.path() / "vazio.srt"), "");
+
+  fs::create_directory(folder.path() / "pasta.srt");
+  EXPECT_EQ(reason_of([&] { file_system.read(folder.path() / "pasta.srt"); }),
+            "é uma pasta, não um arquivo");
+  EXPECT_EQ(reason_of([&] { file_system.read(folder.path() / "nao_existe.srt"); }),
+            "o arquivo não foi encontrado");
+}
+
+TEST(RealFileSystemTest, ListGivesNamesOnlyOneLevelDeep) {
+  testing::TempFolder folder;
+  RealFileSystem file_system;
+  folder.write("a.srt", "");
+  folder.write(".oculto.srt", "");
+  fs::create_directory(folder.path() / "sub");
+  folder.write("sub/dentro.srt", "");
+  Names names;
+  for (const auto& name : file_system.list(folder.path())) names.push_back(name.string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Names{".oculto.srt", "a.srt", "sub"}));
+
+  EXPECT_EQ(reason_of([&] { file_system.list(folder.path() / "sumiu"); }),
+            "a pasta não foi encontrada");
+  EXPECT_EQ(reason_of([&] { file_system.list(folder.path() / "a.srt"); }), "não é uma pasta");
+}
+
+TEST(RealFileSystemTest, ExistsSeesFilesFoldersAndDanglingLinks) {
+  testing::TempFolder folder;
+  RealFileSystem file_system;
+  folder.write("a", "");
+  fs::create_directory(folder.path() / "b");
+  EXPECT_TRUE(file_system.exists(folder.path() / "a"));
+  EXPECT_TRUE(file_system.exists(folder.path() / "b"));
+  EXPECT_FALSE(file_system.exists(folder.path() / "c"));
+#ifndef _WIN32
+  fs::create_symlink(folder.path() / "nada", folder.path() / "d");
+  EXPECT_TRUE(file_system.exists(folder.path() / "d"));
+#endif
+}
+
+}  // namespace
+}  // namespace tradutor

@@ -1,0 +1,228 @@
+#include "translation/traducir_archivo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testing/recording_log.h"
+#include "testing/sample_subtitles.h"
+#include "testing/scripted_translator.h"
+#include "testing/temp_folder.h"
+#include "testing/text_helpers.h"
+#include "translation/failure.h"
+#include "translation/paths.h"
+#include "translation/real_file_system.h"
+#include "translation/subtitle_text.h"
+#include "translation/text_blocks.h"
+
+namespace tradutor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::sorted_names;
+
+using testing::code_points;
+using testing::repeat;
+
+std::string saved_line(std::string_view name) {
+  return "O arquivo traduzido foi salvo como:\n" + std::string(name) + "\n";
+}
+
+class TraducirArchivoTest : public ::testing::Test {
+ protected:
+  Context context() { return Context{log, file_system, script.factory(), contador_tarefas}; }
+
+  void translate(std::string_view name) {
+    traducir_archivo(context(), folder.path() / from_utf8(name), "pt", "srt");
+  }
+
+  std::string output(std::string_view name) { return read_file(folder.path() / from_utf8(name)); }
+
+  testing::TempFolder folder;
+  testing::RecordingLog log;
+  RealFileSystem file_system;
+  testing::Script script;
+  int contador_tarefas = 0;
+};
+
+TEST_F(TraducirArchivoTest, WritesTheTranslationBesideTheSourceAndCountsIt) {
+  const std::string source = "1\n00:00:01,000 --> 00:00:02,000\nhello there\n\n";
+  folder.write("Filme.srt", source);
+  script.transform = testing::upper_ascii;
+
+  translate("Filme.srt");
+
+  EXPECT_EQ(output("Filme.pt.srt"), "1\n00:00:01,000 --> 00:00:02,000\nHELLO THERE\n\n");
+  EXPECT_EQ(read_file(folder.path() / "Filme.srt"), source);
+  EXPECT_EQ(log.appends(), (std::vector<std::string>{saved_line("Filme.pt.srt"), "\n"}));
+  EXPECT_EQ(contador_tarefas, 1);
+  EXPECT_EQ(script.requests, std::vector<std::string>{source});
+  EXPECT_EQ(script.langs, std::vector<std::string>{"pt"});
+  EXPECT_EQ(sorted_names(folder.path()), (std::vector<std::string>{"Filme.pt.srt", "Filme.srt"}));
+}
+
+TEST_F(TraducirArchivoTest, NamesTheOutputAfterTheSourcesStem) {
+  struct Case {
+    const char* source;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"X.SRT", "X.pt.srt"},       {"a.b.srt", "a.b.pt.srt"},       {".srt", ".srt.pt.srt"},
+      {"X.PT.SRT", "X.PT.pt.srt"}, {"Ação 1.srt", "Ação 1.pt.srt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    folder.write(c.source, "texto");
+    translate(c.source);
+    EXPECT_EQ(output(c.output), "texto");
+    EXPECT_EQ(log.appends().end()[-2], saved_line(c.output));
+  }
+  EXPECT_EQ(contador_tarefas, 5);
+}
+
+TEST_F(TraducirArchivoTest, AnEarlierOutputIsNamedAndNotTranslated) {
+  folder.write("X.pt.srt", "já traduzido");
+
+  translate("X.pt.srt");
+
+  EXPECT_EQ(log.text(), "O arquivo X.srt já foi traduzido anteriormente...\n\n");
+  EXPECT_TRUE(script.requests.empty());
+  EXPECT_EQ(script.clients_made, 1);  // the client is made before the skip tests
+  EXPECT_EQ(contador_tarefas, 0);
+  EXPECT_EQ(sorted_names(folder.path()), std::vector<std::string>{"X.pt.srt"});
+}
+
+TEST_F(TraducirArchivoTest, AnExistingOutputSkipsTheSourceSilently) {
+  for (const bool output_is_folder : {false, true}) {
+    SCOPED_TRACE(output_is_folder);
+    testing::TempFolder here;
+    here.write("X.srt", "novo");
+    if (output_is_folder) {
+      fs::create_directory(here.path() / "X.pt.srt");
+    } else {
+      here.write("X.pt.srt", "antigo");
+    }
+    traducir_archivo(context(), here.path() / "X.srt", "pt", "srt");
+    if (!output_is_folder) {
+      EXPECT_EQ(read_file(here.path() / "X.pt.srt"), "antigo");
+    }
+    EXPECT_EQ(sorted_names(here.path()), (std::vector<std::string>{"X.pt.srt", "X.srt"}));
+  }
+  EXPECT_TRUE(log.appends().empty());
+  EXPECT_TRUE(script.requests.empty());
+  EXPECT_EQ(contador_tarefas, 0);
+}
+
+TEST_F(TraducirArchivoTest, SendsUpTo5000CharactersInOneRequest) {
+  struct Case {
+    const char* name;
+    std::string content;  // as stored; 5000 characters once read
+  };
+  const Case cases[] = {
+      {"ascii", repeat("linha\n", 833) + "ab"},
+      {"accented letters, twice as many bytes", repeat("ã", 5000)},
+      {"CR LF read as one line feed", repeat("linha\r\n", 833) + "ab"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder here;
+    testing::Script one;
+    testing::RecordingLog quiet;
+    here.write("a.srt", c.content);
+    traducir_archivo(Context{quiet, file_system, one.factory(), contador_tarefas},
+                     here.path() / "a.srt", "pt", "srt");
+    ASSERT_EQ(one.requests.size(), 1u);
+    EXPECT_EQ(one.requests[0], leer_texto_utf8(c.content));
+    EXPECT_EQ(quiet.appends().size(), 2u);  // no "Traduzindo o arquivo."
+    EXPECT_EQ(read_file(here.path() / "a.pt.srt"), leer_texto_utf8(c.content));
+  }
+}
+
+TEST_F(TraducirArchivoTest, ALongerTextIsAnnouncedAndSentInBlocks) {
+  const std::string text = repeat("linha\n", 833) + "abc";  // 5001 characters
+  folder.write("a.srt", text);
+  script.transform = testing::upper_ascii;
+
+  translate("a.srt");
+
+  EXPECT_EQ(log.appends(),
+            (std::vector<std::string>{"Traduzindo o arquivo.\n", saved_line("a.pt.srt"), "\n"}));
+  ASSERT_EQ(script.requests.size(), 2u);
+  EXPECT_EQ(script.requests[0], repeat("linha\n", 832) + "linha");
+  EXPECT_EQ(script.requests[1], "abc");
+  EXPECT_EQ(output("a.pt.srt"), testing::upper_ascii(text));
+}
+
+TEST_F(TraducirArchivoTest, ALongSubtitleComesBackWholeAndInOrder) {
+  const std::string text = testing::sample_subtitle({.cues = 1500, .seed = 7});
+  folder.write("longo.srt", text);
+
+  translate("longo.srt");
+
+  ASSERT_GT(script.requests.size(), 10u);
+  std::string joined;
+  for (const std::string& request : script.requests) {
+    EXPECT_LE(code_points(request), kTamanhoBloco);
+    if (!joined.empty()) joined += "\n\n";  // each cut falls between two cues
+    joined += request;
+  }
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(output("longo.pt.srt"), text);  // the identity translation rebuilds it exactly
+}
+
+TEST_F(TraducirArchivoTest, RepairsOnlyTheTimeLinesOfTheTranslation) {
+  folder.write("a.srt", "x");
+  script.transform = [](std::string_view) {
+    return std::string(
+        "1\n00: 00: 01,000 -> 00: 00: 04,000\nNota: hoje\n\n2\n00:00:05,000 --> 00:00:06,000\n");
+  };
+  translate("a.srt");
+  EXPECT_EQ(output("a.pt.srt"),
+            "1\n00:00:01,000 --> 00:00:04,000\nNota: hoje\n\n2\n00:00:05,000 --> 00:00:06,000\n");
+}
+
+TEST_F(TraducirArchivoTest, KeepsAByteOrderMarkAndSendsIt) {
+  folder.write("bom.srt",
+               "\xEF\xBB\xBF"
+               "1\r\nOi\r\n");
+  translate("bom.srt");
+  EXPECT_EQ(script.requests, std::vector<std::string>{"\xEF\xBB\xBF"
+                                                      "1\nOi\n"});
+}
+
+TEST_F(TraducirArchivoTest, FailuresLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::optional<int> fail_on_request;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Latin-1 source", "Ol\xE1", std::nullopt, "o arquivo não está codificado em UTF-8"},
+      {"service fails on the second block", repeat("linha\n", 2000), 2,
+       "o serviço de tradução falhou"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder here;
+    testing::Script failing;
+    failing.fail_on_request = c.fail_on_request;
+    here.write("a.srt", c.content);
+    try {
+      traducir_archivo(Context{log, file_system, failing.factory(), contador_tarefas},
+                       here.path() / "a.srt", "pt", "srt");
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.what(), c.reason);
+    }
+    EXPECT_EQ(sorted_names(here.path()), std::vector<std::string>{"a.srt"});
+    EXPECT_EQ(read_file(here.path() / "a.srt"), c.content);
+  }
+  EXPECT_EQ(contador_tarefas, 0);
+}
+
+}  // namespace
+}  // namespace tradutor
