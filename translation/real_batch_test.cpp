@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "testing/recording_log.h"
 #include "testing/scripted_translator.h"
 #include "testing/temp_folder.h"
+#include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
@@ -19,25 +19,12 @@
 namespace tradutor {
 namespace {
 
+using testing::as_written;
 using testing::read_file;
 using testing::RecordingLog;
 using testing::Script;
 using testing::sorted_names;
 using testing::TempFolder;
-
-// The line end a translation is written with: the host system's.
-#ifdef _WIN32
-constexpr std::string_view kLineEnd = "\r\n";
-#else
-constexpr std::string_view kLineEnd = "\n";
-#endif
-
-// The file content made of `lines`, each ended by kLineEnd.
-std::string with_line_ends(std::initializer_list<std::string_view> lines) {
-  std::string content;
-  for (const std::string_view line : lines) content.append(line).append(kLineEnd);
-  return content;
-}
 
 class RealBatchTest : public ::testing::Test {
  protected:
@@ -60,7 +47,7 @@ TEST_F(RealBatchTest, WritesEveryLineWithTheSystemsLineEnd) {
   run(temp_.path());
 
   EXPECT_EQ(read_file(temp_.path() / "Filme.pt.srt"),
-            with_line_ends({"1", "00:00:01,000 --> 00:00:02,000", "OLA", "MUNDO", ""}));
+            as_written("1\n00:00:01,000 --> 00:00:02,000\nOLA\nMUNDO\n\n"));
   EXPECT_EQ(contador_tarefas_, 1);
 }
 
@@ -82,7 +69,7 @@ TEST_P(RealBatchNamesTest, TranslatesFilesWhoseNamesAreNotAscii) {
   std::vector<std::string> expected{name.output, name.source};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sorted_names(temp_.path()), expected);
-  EXPECT_EQ(read_file(temp_.path() / from_utf8(name.output)), with_line_ends({"1", "OLA"}));
+  EXPECT_EQ(read_file(temp_.path() / from_utf8(name.output)), as_written("1\nOLA\n"));
   EXPECT_EQ(log_.text(), std::string("O arquivo traduzido foi salvo como:\n") + name.output +
                              "\n\n1 tarefas foram concluídas com sucesso.\n\n");
 }
@@ -103,7 +90,7 @@ TEST_F(RealBatchTest, WorksInsideAFolderWhoseNameIsNotAscii) {
 
   run(folder);
 
-  EXPECT_EQ(read_file(folder / from_utf8("Ação.pt.srt")), with_line_ends({"OLA"}));
+  EXPECT_EQ(read_file(folder / from_utf8("Ação.pt.srt")), as_written("OLA\n"));
 }
 
 TEST_F(RealBatchTest, LeavesAnExistingTranslationAsItIs) {
