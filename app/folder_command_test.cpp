@@ -1,0 +1,200 @@
+// "Arquivo -> Escolher Pasta" through the real menu entry, with the folder
+// dialog answering a prepared folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/window_fixture.h"
+#include "testing/temp_folder.h"
+#include "translation/paths.h"
+
+namespace tradutor::app::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using tradutor::testing::read_file;
+using tradutor::testing::sorted_names;
+using tradutor::testing::TempFolder;
+
+const char* const kSubtitle = "1\n00:00:01,000 --> 00:00:02,500\nHello, world.\n";
+
+std::string saved(std::string_view output_name) {
+  return "O arquivo traduzido foi salvo como:\n" + std::string(output_name) + "\n\n";
+}
+std::string summary(int tarefas) {
+  return std::to_string(tarefas) + " tarefas foram concluídas com sucesso.\n\n";
+}
+
+class FolderCommandTest : public WindowTest {
+ protected:
+  // A new folder `name` inside the test's folder.
+  std::filesystem::path make_folder(std::string_view name) {
+    const auto path = folder_.path() / from_utf8(name);
+    std::filesystem::create_directory(path);
+    return path;
+  }
+  static void write(const std::filesystem::path& folder, std::string_view name,
+                    std::string_view content) {
+    std::ofstream(folder / from_utf8(name), std::ios::binary) << content;
+  }
+};
+
+TEST_F(FolderCommandTest, CancellingTheDialogAppendsNothing) {
+  write(folder_.path(), "Filme.srt", kSubtitle);
+  choose_escolher_pasta();  // the dialog answers "", as Tk does on cancel
+  EXPECT_THAT(folder_dialogs(),
+              ElementsAre(ElementsAre("-title", "Selecionar Pasta com Arquivos .srt")));
+  EXPECT_EQ(log_text(), kWelcomeText);
+  EXPECT_EQ(script_.clients_made, 0);
+  EXPECT_THAT(sorted_names(folder_.path()), ElementsAre("Filme.srt"));
+}
+
+TEST_F(FolderCommandTest, AFolderGivesTheLinesAndTheTranslatedFiles) {
+  script_.transform = tradutor::testing::upper_ascii;
+  write(folder_.path(), "Filme.srt", kSubtitle);
+  write(folder_.path(), "notas.txt", "não é legenda");
+  answer_folder_dialog(folder_.path());
+  choose_escolher_pasta();
+  EXPECT_EQ(log_text(), std::string(kWelcomeText) + saved("Filme.pt.srt") + summary(1));
+  EXPECT_THAT(sorted_names(folder_.path()), ElementsAre("Filme.pt.srt", "Filme.srt", "notas.txt"));
+  EXPECT_EQ(read_file(folder_.path() / "Filme.pt.srt"),
+            "1\n00:00:01,000 --> 00:00:02,500\nHELLO, WORLD.\n");
+  EXPECT_EQ(read_file(folder_.path() / "Filme.srt"), kSubtitle);
+  EXPECT_EQ(contador_tarefas_, 1);
+}
+
+TEST_F(FolderCommandTest, AFolderWithoutSubtitlesSaysSo) {
+  write(folder_.path(), "notas.txt", "nada");
+  answer_folder_dialog(folder_.path());
+  choose_escolher_pasta();
+  EXPECT_EQ(log_text(), std::string(kWelcomeText) + "Nenhum arquivo .srt encontrado.\n");
+}
+
+TEST_F(FolderCommandTest, TwoBatchesCountCumulatively) {
+  const auto first = make_folder("primeira");
+  const auto second = make_folder("segunda");
+  for (const char* name : {"a.srt", "b.srt"}) write(first, name, kSubtitle);
+  for (const char* name : {"c.srt", "d.srt", "e.srt"}) write(second, name, kSubtitle);
+
+  answer_folder_dialog(first);
+  choose_escolher_pasta();
+  EXPECT_THAT(log_text(), EndsWith(summary(2)));
+  answer_folder_dialog(second);
+  choose_escolher_pasta();
+  EXPECT_THAT(log_text(), EndsWith(summary(5)));
+  EXPECT_EQ(contador_tarefas_, 5);
+  EXPECT_EQ(sorted_names(first).size(), 4u);
+  EXPECT_EQ(sorted_names(second).size(), 6u);
+}
+
+// A failure ends its batch with a Portuguese line, no toolkit error, and the
+// next batch works.
+TEST_F(FolderCommandTest, AFailingFileShowsItsErrorLineAndTheNextBatchWorks) {
+  const auto bad_text = make_folder("texto");
+  const auto bad_service = make_folder("servico");
+  const auto good = make_folder("boa");
+  write(bad_text, "Quebrado.srt", "1\n00:00:01,000 --> 00:00:02,000\nol\xe1\n");
+  write(bad_service, "Filme.srt", kSubtitle);
+  write(good, "Filme.srt", kSubtitle);
+  script_.fail_on_request = 1;
+
+  answer_folder_dialog(bad_text);
+  choose_escolher_pasta();
+  answer_folder_dialog(bad_service);
+  choose_escolher_pasta();
+  answer_folder_dialog(good);
+  choose_escolher_pasta();
+
+  EXPECT_EQ(log_text(),
+            std::string(kWelcomeText) +
+                "Erro ao traduzir o arquivo Quebrado.srt: o arquivo não está codificado em "
+                "UTF-8.\n\n"
+                "Erro ao traduzir o arquivo Filme.srt: o serviço de tradução falhou.\n\n" +
+                saved("Filme.pt.srt") + summary(1));
+  EXPECT_THAT(sorted_names(bad_text), ElementsAre("Quebrado.srt"));
+  EXPECT_THAT(sorted_names(bad_service), ElementsAre("Filme.srt"));
+  EXPECT_THAT(sorted_names(good), ElementsAre("Filme.pt.srt", "Filme.srt"));
+  EXPECT_TRUE(message_boxes().empty());
+}
+
+// Runs a test with a fresh, empty current folder, where a command run by
+// mistake ("exec touch injected") would leave its file.
+class InFreshCurrentFolder {
+ public:
+  InFreshCurrentFolder() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder_.path());
+  }
+  ~InFreshCurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  std::vector<std::string> entries() const { return sorted_names(folder_.path()); }
+
+ private:
+  TempFolder folder_;
+  std::filesystem::path previous_;
+};
+
+// Names that would do something if they ever became Tcl script.
+const char* const kHostileNames[] = {
+    "[exec touch injected].srt",
+    "$x ${y} $::env(HOME) $.srt",
+    "{chaves} }abertas{ {.srt",
+    "\"aspas\" e 'apóstrofos'.srt",
+    "barra \\ invertida \\n \\.srt",
+    "ponto; e vírgula; exit 7;.srt",
+    "  espaços   por toda parte .srt",
+    "acentuação ÇÃÕÉÍÚ ñ ü.srt",
+    "emoji 🎬🍿.srt",
+    "tudo [exec touch injected] $x {a} \"q\" \\ ; ç 🎬.srt",
+};
+
+class HostileNameTest : public FolderCommandTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostileNameTest, FileNamesAreShownAsTheyAreAndNeverRun) {
+  const InFreshCurrentFolder current;
+  const std::string name = GetParam();
+  const std::string stem = name.substr(0, name.size() - 4);
+  write(folder_.path(), name, kSubtitle);
+  answer_folder_dialog(folder_.path());
+  choose_escolher_pasta();
+  EXPECT_EQ(log_text(), std::string(kWelcomeText) + saved(stem + ".pt.srt") + summary(1));
+  EXPECT_EQ(read_file(folder_.path() / from_utf8(stem + ".pt.srt")), kSubtitle);
+  EXPECT_TRUE(current.entries().empty()) << "a name was run as a command";
+}
+
+TEST_P(HostileNameTest, FolderNamesComeBackFromTheDialogAsTheSamePath) {
+  const InFreshCurrentFolder current;
+  const auto folder = make_folder(GetParam());
+  write(folder, "Filme.srt", kSubtitle);
+  answer_folder_dialog(folder);
+  choose_escolher_pasta();
+  EXPECT_EQ(log_text(), std::string(kWelcomeText) + saved("Filme.pt.srt") + summary(1));
+  EXPECT_THAT(sorted_names(folder), ElementsAre("Filme.pt.srt", "Filme.srt"));
+  EXPECT_TRUE(current.entries().empty()) << "a name was run as a command";
+}
+
+TEST_P(HostileNameTest, AFolderThatCannotBeListedIsNamedAsItIs) {
+  const InFreshCurrentFolder current;
+  const auto missing = folder_.path() / from_utf8(GetParam());
+  answer_folder_dialog(missing);
+  choose_escolher_pasta();
+  const std::string log = log_text();
+  EXPECT_THAT(log, HasSubstr(std::string(kWelcomeText) + "Erro ao abrir a pasta " +
+                             display_name(missing) + ": "));
+  EXPECT_THAT(log, EndsWith(".\n\n"));
+  EXPECT_TRUE(current.entries().empty()) << "a name was run as a command";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kHostileNames));
+
+}  // namespace
+}  // namespace tradutor::app::testing

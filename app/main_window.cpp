@@ -1,0 +1,94 @@
+#include "app/main_window.h"
+
+#include <utility>
+
+#include "app/info_dialogs.h"
+#include "app/tcl_call.h"
+#include "app/tcl_command.h"
+#include "translation/folder_batch.h"
+
+namespace tradutor::app {
+namespace {
+
+// The Tcl commands behind the menu entries.
+const char* const kCommandAbrirSelecionarPasta = "::tradutor::abrir_selecionar_pasta";
+const char* const kCommandSair = "::tradutor::sair";
+const char* const kCommandSobre = "::tradutor::sobre";
+const char* const kCommandVersao = "::tradutor::versao";
+
+struct Entry {
+  const char* label;
+  const char* command;
+};
+
+// Makes the menu `path` without a tear-off entry, hangs it in the menu bar
+// as the cascade `label` and adds `entries` to it, each only a label and a
+// command.
+void add_menu(Tcl_Interp* interp, const char* path, const char* label,
+              std::initializer_list<Entry> entries) {
+  call(interp, {"menu", path, "-tearoff", 0});
+  call(interp, {".menubar", "add", "cascade", "-label", label, "-menu", path});
+  for (const Entry& entry : entries) {
+    call(interp, {path, "add", "command", "-label", entry.label, "-command", entry.command});
+  }
+}
+
+}  // namespace
+
+MainWindow::Commands::Commands(Tcl_Interp* interp) : interp_(interp) { Tcl_Preserve(interp_); }
+
+MainWindow::Commands::~Commands() {
+  if (!Tcl_InterpDeleted(interp_)) {
+    for (const char* name : names_) Tcl_DeleteCommand(interp_, name);
+  }
+  Tcl_Release(interp_);
+}
+
+void MainWindow::Commands::define(const char* name, std::function<void()> command) {
+  names_.reserve(names_.size() + 1);
+  define_command(interp_, name, std::move(command));
+  names_.push_back(name);
+}
+
+MainWindow::MainWindow(Tcl_Interp* interp, FileSystem& file_system,
+                       TranslatorFactory make_translator, int& contador_tarefas)
+    : interp_(interp),
+      commands_(interp),
+      log_(interp, ".process_text"),
+      chooser_(interp),
+      context_{log_, file_system, std::move(make_translator), contador_tarefas} {
+  commands_.define(kCommandAbrirSelecionarPasta, [this] { abrir_selecionar_pasta(); });
+  commands_.define(kCommandSair, [this] { sair(); });
+  commands_.define(kCommandSobre, [this] { sobre(interp_); });
+  commands_.define(kCommandVersao, [this] { versao(interp_); });
+
+  // root
+  call(interp_, {"wm", "title", ".", "Tradução de Arquivos .srt"});
+  call(interp_, {"wm", "geometry", ".", "720x460"});
+
+  // menubar, menu_arquivo, menu_ajuda
+  call(interp_, {"menu", ".menubar"});
+  call(interp_, {".", "configure", "-menu", ".menubar"});
+  add_menu(interp_, ".menubar.menu_arquivo", "Arquivo",
+           {{"Escolher Pasta", kCommandAbrirSelecionarPasta}, {"Sair", kCommandSair}});
+  add_menu(interp_, ".menubar.menu_ajuda", "Ajuda",
+           {{"Sobre", kCommandSobre}, {"Versão", kCommandVersao}});
+
+  // process_text. The scroll bar is packed first, so that it keeps its strip
+  // at the right edge when the window is smaller than the log asks to be.
+  call(interp_, {"scrollbar", ".scrollbar", "-command", list_obj({".process_text", "yview"})});
+  call(interp_, {"text", ".process_text", "-width", 460, "-height", 700, "-background", "black",
+                 "-foreground", "white", "-font", list_obj({"Arial", 12}), "-yscrollcommand",
+                 list_obj({".scrollbar", "set"})});
+  call(interp_, {"pack", ".scrollbar", "-side", "right", "-fill", "y"});
+  call(interp_, {"pack", ".process_text"});
+
+  log_.append(kWelcomeText);
+}
+
+void MainWindow::abrir_selecionar_pasta() { tradutor::abrir_selecionar_pasta(context_, chooser_); }
+
+// Destroying the root window ends Tk_MainLoop, as closing it does.
+void MainWindow::sair() { call(interp_, {"destroy", "."}); }
+
+}  // namespace tradutor::app

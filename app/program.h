@@ -1,0 +1,25 @@
+// The desktop program from start to end: the task counter, Tcl and Tk, the
+// main window, the event loop until the window is gone (by "Sair" or by the
+// window system), and the exit status.
+#pragma once
+
+#include <tcl.h>
+
+#include <functional>
+
+#include "translation/translator.h"
+
+namespace tradutor::app {
+
+// Called once the window is built, just before the event loop starts. The
+// program passes none; test drivers use it to act inside the running window.
+using BeforeLoop = std::function<void(Tcl_Interp*)>;
+
+// Runs the program with `make_translator` as the source of translation
+// clients, files on the real disks. Returns the exit status: 0 once the
+// window is closed; 1 when Tcl/Tk cannot start or no window can be opened
+// (there is no display, say), with a Portuguese message on stderr.
+int run_program(const char* argv0, TranslatorFactory make_translator,
+                const BeforeLoop& before_loop = {});
+
+}  // namespace tradutor::app

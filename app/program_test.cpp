@@ -1,0 +1,99 @@
+// How the program ends: "Sair", the window system's close, and a machine
+// with no display. The last two run the program in a child process.
+#include "app/program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <tk.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/child_process.h"
+#include "app/window_fixture.h"
+#include "app/x_windows.h"
+#include "testing/temp_folder.h"
+
+namespace tradutor::app::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using tradutor::testing::sorted_names;
+using tradutor::testing::TempFolder;
+
+// Long enough for a slow machine; only a guard against a hang.
+constexpr std::chrono::seconds kPatience{60};
+
+using QuitTest = WindowTest;
+
+TEST_F(QuitTest, SairDestroysTheWindowSoTheEventLoopEnds) {
+  const std::string log_before = log_text();
+  ASSERT_EQ(Tk_GetNumMainWindows(), 1);
+  choose(".menubar.menu_arquivo", 1);
+  EXPECT_EQ(Tk_GetNumMainWindows(), 0);
+  EXPECT_EQ(Tk_MainWindow(interp_), nullptr);
+  if (Tk_GetNumMainWindows() == 0) Tk_MainLoop();  // returns at once
+  EXPECT_THAT(sorted_names(folder_.path()), IsEmpty()) << "nothing is saved";
+  EXPECT_EQ(log_before, kWelcomeText);
+}
+
+// The executables that run run_program: the test driver, and the program
+// itself once it is built with its translation client.
+std::vector<std::string> programs() {
+  std::vector<std::string> all = {TRADUTOR_WINDOW_DRIVER};
+#ifdef TRADUTOR_SRT
+  all.push_back(TRADUTOR_SRT);
+#endif
+  return all;
+}
+
+class ProgramTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_P(ProgramTest, WithoutADisplayItSaysSoInPortugueseAndFails) {
+  const std::vector<std::string> arguments = GetParam() == TRADUTOR_WINDOW_DRIVER
+                                                 ? std::vector<std::string>{"sair"}
+                                                 : std::vector<std::string>{};
+  ChildProcess child(GetParam(), arguments, {"DISPLAY", "WAYLAND_DISPLAY"},
+                     folder_.path() / "output.txt");
+  const auto status = child.wait(kPatience);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 1) << child.output();
+  EXPECT_THAT(child.output(),
+              HasSubstr("Não foi possível abrir a janela do programa: nenhuma tela gráfica está "
+                        "disponível."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest, ::testing::ValuesIn(programs()),
+                         [](const auto& test) {
+                           return test.param == TRADUTOR_WINDOW_DRIVER ? "driver" : "tradutor_srt";
+                         });
+
+TEST(ProgramExitTest, SairEndsTheProgramWithStatusZero) {
+  TempFolder folder;
+  ChildProcess child(TRADUTOR_WINDOW_DRIVER, {"sair"}, {}, folder.path() / "output.txt");
+  const auto status = child.wait(kPatience);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 0) << child.output();
+  EXPECT_EQ(child.output(), "");
+}
+
+#ifdef TRADUTOR_SRT
+TEST(ProgramExitTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  TempFolder folder;
+  ChildProcess child(TRADUTOR_SRT, {}, {}, folder.path() / "output.txt");
+  ASSERT_TRUE(close_window_of(child.pid(), kPatience))
+      << "no window of the program appeared: " << child.output();
+  const auto status = child.wait(kPatience);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 0) << child.output();
+  EXPECT_EQ(child.output(), "");
+}
+#endif
+
+}  // namespace
+}  // namespace tradutor::app::testing

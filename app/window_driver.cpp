@@ -1,0 +1,101 @@
+// Test driver: the desktop program's own start-up and event loop, with a
+// scripted translator instead of the web service, acting through the real
+// menu entries once the loop runs. Never installed.
+//
+//   tradutor_window_driver sair
+//       chooses "Arquivo -> Sair"; the exit status is the program's.
+//   tradutor_window_driver screenshot FOLDER IMAGE.png
+//       answers the folder dialog with FOLDER, chooses "Arquivo -> Escolher
+//       Pasta", saves a picture of the window (ImageMagick's import), then
+//       chooses "Sair".
+//
+// Should a step fail, the driver prints the error and exits with status 4;
+// should the loop not end, it exits with status 3 after a minute.
+#include <tcl.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "app/program.h"
+#include "app/tcl_call.h"
+#include "app/tcl_command.h"
+#include "app/tcl_text.h"
+#include "testing/scripted_translator.h"
+
+namespace {
+
+using tradutor::app::call;
+using tradutor::app::text_of;
+
+void eval_literal(Tcl_Interp* interp, const char* script) {
+  if (Tcl_EvalEx(interp, script, -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+    throw tradutor::app::TclError(text_of(Tcl_GetObjResult(interp)));
+  }
+}
+
+int integer(Tcl_Interp* interp, const tradutor::app::TclObj& obj) {
+  int value = 0;
+  if (Tcl_GetIntFromObj(interp, obj.get(), &value) != TCL_OK) {
+    throw tradutor::app::TclError(text_of(Tcl_GetObjResult(interp)));
+  }
+  return value;
+}
+
+int winfo(Tcl_Interp* interp, const char* what, const char* window) {
+  return integer(interp, call(interp, {"winfo", what, window}));
+}
+
+// Saves the window, menu bar included, as `image`. Without a window manager
+// the menu bar sits right above "." and the window at the screen's origin.
+void save_picture(Tcl_Interp* interp, const std::filesystem::path& image) {
+  call(interp, {"update"});
+  const int x = winfo(interp, "rootx", ".");
+  const int bottom = winfo(interp, "rooty", ".") + winfo(interp, "height", ".");
+  const std::string crop = std::to_string(winfo(interp, "width", ".")) + "x" +
+                           std::to_string(bottom) + "+" + std::to_string(x) + "+0";
+  call(interp, {"exec", "import", "-window", "root", "-crop", crop, "-strip",
+                tradutor::app::path_obj(image)});
+}
+
+int usage() {
+  std::cerr << "usage: tradutor_window_driver sair\n"
+               "       tradutor_window_driver screenshot FOLDER IMAGE.png\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  tradutor::testing::Script script;
+  tradutor::app::BeforeLoop before_loop;
+  if (mode == "sair" && argc == 2) {
+    before_loop = [](Tcl_Interp* interp) {
+      eval_literal(interp, "after 0 {.menubar.menu_arquivo invoke 1}");
+    };
+  } else if (mode == "screenshot" && argc == 4) {
+    const std::filesystem::path folder = argv[2];
+    const std::filesystem::path image = argv[3];
+    before_loop = [folder, image](Tcl_Interp* interp) {
+      Tcl_SetVar2Ex(interp, "::driver_folder", nullptr, tradutor::app::path_obj(folder).get(),
+                    TCL_GLOBAL_ONLY);
+      eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
+      tradutor::app::define_command(interp, "::driver::screenshot", [interp, image] {
+        call(interp, {".menubar.menu_arquivo", "invoke", 0});
+        save_picture(interp, image);
+        call(interp, {".menubar.menu_arquivo", "invoke", 1});
+      });
+      eval_literal(interp, "after 0 ::driver::screenshot");
+    };
+  } else {
+    return usage();
+  }
+  const auto with_time_limit = [&before_loop](Tcl_Interp* interp) {
+    eval_literal(interp, "proc bgerror {message} { puts stderr $message; exit 4 }");
+    eval_literal(interp, "after 60000 {exit 3}");
+    before_loop(interp);
+  };
+  return tradutor::app::run_program(argv[0], script.factory(), with_time_limit);
+}

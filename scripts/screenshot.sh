@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: the program's window after a batch over a small
+# sample folder, under a private virtual X server. The window is the
+# program's own (the same start-up, menus and commands); only the translation
+# service is replaced by a stand-in that returns the text as it is, so no
+# network is needed. Not part of the test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset dev >/dev/null
+cmake --build --preset dev --target tradutor_window_driver >/dev/null
+
+sample="$(mktemp -d)"
+trap 'rm -rf "$sample"' EXIT
+
+printf '1\n00:00:01,000 --> 00:00:04,000\nGood evening.\n\n2\n00:00:05,000 --> 00:00:08,000\nWhere were you?\n' \
+  >"$sample/Filme.srt"
+# Long enough to go to the service in more than one block.
+for cue in $(seq 1 120); do
+  printf '%d\n00:%02d:%02d,000 --> 00:%02d:%02d,500\nThis is line number %d of the episode.\n\n' \
+    "$cue" $((cue / 60)) $((cue % 60)) $((cue / 60)) $((cue % 60)) "$cue"
+done >"$sample/Episódio 01.srt"
+# An earlier translation, which is reported and left alone.
+cp "$sample/Filme.srt" "$sample/Episódio 02.pt.srt"
+printf 'não é uma legenda\n' >"$sample/notas.txt"
+
+mkdir -p docs
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  build/dev/app/tradutor_window_driver screenshot "$sample" docs/screenshot.png
+echo "docs/screenshot.png"
