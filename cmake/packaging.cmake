@@ -1,15 +1,12 @@
 # Installing the program and packaging it.
 #
-# Linux (`cmake --install`, `cpack -G DEB`): bin/tradutor_srt, a desktop
-# entry and the icon (SVG and PNG) in the freedesktop locations. Windows
+# Linux (`cmake --install`, `cpack -G DEB`): bin/tradutor_srt and its desktop
+# entry (app/ installs both) and the icon (SVG and PNG) in the freedesktop
+# locations. Windows
 # (`cpack -G "NSIS;ZIP"`): the folder bin/ + lib/ that runs as it is, as a
 # setup program with a Start-menu entry and as a portable zip.
 set(TRADUTOR_DISPLAY_NAME "Tradução de Arquivos .srt")
 set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
-
-if(TARGET tradutor_srt)
-  install(TARGETS tradutor_srt RUNTIME DESTINATION bin)
-endif()
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
@@ -21,9 +18,8 @@ if(WIN32)
     tradutor_windows_runtime()
   endif()
 else()
+  # app/ installs the program and its desktop entry; here, the entry's icon.
   include(GNUInstallDirs)
-  install(FILES ${_packaging}/tradutor-srt.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${_packaging}/tradutor-srt.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   install(FILES ${_packaging}/tradutor-srt.png

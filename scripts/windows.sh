@@ -3,7 +3,9 @@
 #   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into
 #      BUILD/cache (kept between runs; remove it to rebuild them),
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
-#   3. runs the tests under wine, on a private X server,
+#   3. runs the tests under wine, on a private X server, and translates a
+#      folder "Legendas de São João" holding "Ação.srt" through the real window
+#      (a scripted translator stands in for the web service),
 #   4. stages the program as BUILD/stage/{bin,lib}, checks that its window
 #      appears under wine and saves docs/screenshot-windows.png,
 #   5. makes the setup program and the portable zip (BUILD/dist), and checks
@@ -45,8 +47,14 @@ cmake --build "$build/program" -j "$jobs"
 
 stage "Tests under wine"
 # The window's tests need a display; the others run under it too.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+bash scripts/windows/in-xvfb.sh "$build" \
   ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 300
+
+driver=$build/program/app/tradutor_window_driver.exe
+if [ -f "$driver" ]; then
+  stage "A folder translated through the window under wine"
+  bash scripts/windows/check-batch.sh "$build" "$driver"
+fi
 
 if [ ! -f "$build/program/app/tradutor_srt.exe" ]; then
   echo "== No program to stage yet (app/ defines no tradutor_srt): done ($((SECONDS - started)) s)"

@@ -3,7 +3,7 @@
 # that its main window appears, and saves a picture of it.
 #
 # usage: check-window.sh BUILD_DIR PROGRAM.exe SCREENSHOT.png
-# Runs itself again inside xvfb-run; exits non-zero if no window appears.
+# Runs itself again on a private X server; exits non-zero if no window appears.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 build=$(realpath -m "$1")
@@ -12,7 +12,7 @@ screenshot=$(realpath -m "$3")
 title="Tradução de Arquivos .srt"
 
 if [ -z "${TRADUTOR_IN_XVFB:-}" ]; then
-  TRADUTOR_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x640x24" "$0" "$@"
+  exec "$here/in-xvfb.sh" "$build" "$0" "$@"
 fi
 
 # The program's window: the top-level X window whose name is the title.
@@ -24,7 +24,7 @@ find_window() {
 log=$build/check-window.log
 "$here/wine-run.sh" "$build" "$program" >"$log" 2>&1 &
 program_pid=$!
-trap 'kill "$program_pid" 2>/dev/null || true; WINEPREFIX="$build/wine" wineserver -k 2>/dev/null || true' EXIT
+trap 'kill "$program_pid" 2>/dev/null || true' EXIT
 
 window=
 for _ in $(seq 1 120); do

@@ -10,6 +10,9 @@ set -euo pipefail
 build=$(realpath -m "$1")
 shift
 
+# Wine turns command lines and file names between Linux and Windows with the
+# locale's character set: UTF-8, whatever the caller's locale is.
+export LC_ALL=C.UTF-8
 export WINEPREFIX=$build/wine
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
