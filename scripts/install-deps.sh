@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   tcl8.6-dev tk8.6-dev libx11-dev
   libcurl4-openssl-dev nlohmann-json3-dev libutfcpp-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libbenchmark-dev
   xvfb xauth fonts-liberation
   imagemagick
 )

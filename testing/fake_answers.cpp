@@ -1,0 +1,89 @@
+#include "testing/fake_answers.h"
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace tradutor::testing {
+namespace {
+
+using nlohmann::json;
+
+// `text` cut after each line feed; no empty piece at the end.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string segments_answer(std::string_view original, std::string_view translation) {
+  json segments = nullptr;
+  if (!original.empty()) {
+    const auto originals = lines_of(original);
+    const auto translations = lines_of(translation);
+    segments = json::array();
+    for (std::size_t i = 0; i < translations.size(); ++i) {
+      const std::string_view source = i < originals.size() ? originals[i] : std::string_view();
+      segments.push_back({translations[i], source, nullptr, nullptr, 10});
+    }
+  }
+  const json answer = {segments, nullptr,       "en",
+                       nullptr,  nullptr,       nullptr,
+                       1,        json::array(), {{"en"}, nullptr, {1}, {"en"}}};
+  return answer.dump();
+}
+
+std::string single_text_answer(std::string_view translation, bool source_detected) {
+  const json entry = source_detected ? json{translation, "en"} : json(translation);
+  return json::array({entry}).dump();
+}
+
+std::string sorry_page() {
+  return "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"
+         "<title>Sorry...</title></head><body><div><h1>We're sorry...</h1>"
+         "<p>... but your computer or network may be sending automated queries. To protect our "
+         "users, we can't process your request right now.</p></div>"
+         "<div>Our systems have detected unusual traffic from your computer network.</div>"
+         "</body></html>";
+}
+
+std::string moved_page(std::string_view location) {
+  std::string page =
+      "<HTML><HEAD><meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\">\n"
+      "<TITLE>302 Moved</TITLE></HEAD><BODY>\n<H1>302 Moved</H1>\nThe document has moved\n"
+      "<A HREF=\"";
+  page.append(location).append("\">here</A>.\r\n</BODY></HTML>\r\n");
+  return page;
+}
+
+std::string error_page(int status) {
+  const std::string code = std::to_string(status);
+  return "<!DOCTYPE html><html lang=en><meta charset=utf-8><title>Error " + code +
+         " (Server Error)!!1</title><p><b>" + code +
+         ".</b> <ins>That's an error.</ins><p>The server encountered an error and could not "
+         "complete your request.<p>Please try again later. <ins>That's all we know.</ins>";
+}
+
+std::string html_page() {
+  return "<!DOCTYPE html><html><head><title>Google Tradutor</title></head>"
+         "<body><p>Carregando...</p></body></html>";
+}
+
+std::string other_shape_answer(std::string_view translation) {
+  const json answer = {{"sentences", {{{"trans", translation}, {"orig", "?"}}}}, {"src", "en"}};
+  return answer.dump();
+}
+
+std::string malformed_answer(std::string_view translation) {
+  // A missing comma between the segment's strings.
+  return "[[[" + json(translation).dump() + " \"?\",null,null,10]],null,\"en\"]";
+}
+
+}  // namespace tradutor::testing

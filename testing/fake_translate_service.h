@@ -1,0 +1,129 @@
+// FakeTranslateService: a local stand-in for the Google Translate web service,
+// for tests and benchmarks of the real client.
+//
+// It listens on 127.0.0.1, on a port the system picks, from construction to
+// destruction (or stop()), answering on its own threads. It serves both hosts
+// of the real service at one address: /translate_a/single (client=gtx or
+// client=dict-chrome-ex) and /translate_a/t, by POST with the text in a form
+// body or by GET with it in the query. Its answers have the real shapes (see
+// fake_answers.h) and its translation is fake_translate(); like the real
+// service it drops a text's edges of white space and damages time lines
+// (both can be turned off).
+//
+// Faults are scripted per request number or per endpoint. Every request is
+// recorded, with the connection it came on. All members may be called from
+// the test's thread while the service runs.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tradutor::testing {
+
+enum class FakeEndpoint {
+  kGtx,           // /translate_a/single?client=gtx
+  kDictChromeEx,  // /translate_a/single?client=dict-chrome-ex
+  kClients5,      // /translate_a/t
+  kOther,         // any other path or client (answered 404), the /sorry/ page
+};
+
+struct Fault {
+  enum class Kind {
+    kStatus,          // `status`, with the service's body for it: 429 and 403 the
+                      // "Sorry..." page, 302 a redirect to /sorry/index, 5xx an
+                      // error page, others a short HTML page
+    kSorryPage,       // status 200 with the "Sorry..." page
+    kHtmlPage,        // status 200 with an ordinary HTML page
+    kMalformedJson,   // status 200, a body that is not JSON
+    kTruncatedJson,   // status 200, the right answer cut in half (a complete body)
+    kOtherShape,      // status 200, valid JSON of another shape
+    kHang,            // no answer until release_hangs(), stop() or the hang limit
+    kDropConnection,  // status 200, half the answer, then the connection closes
+    kHugeAnswer,      // a right answer whose translation ends in `extra_bytes` "x"s
+  };
+  Kind kind;
+  int status = 0;
+  std::size_t extra_bytes = 0;
+
+  static Fault http_status(int status) { return {Kind::kStatus, status, 0}; }
+  static Fault huge_answer(std::size_t extra_bytes) { return {Kind::kHugeAnswer, 0, extra_bytes}; }
+  static Fault of(Kind kind) { return {kind, 0, 0}; }
+};
+
+struct RecordedRequest {
+  int number = 0;  // 1-based, over all endpoints
+  std::string method;
+  std::string path;
+  FakeEndpoint endpoint = FakeEndpoint::kOther;
+  std::multimap<std::string, std::string> query;  // decoded
+  std::string content_type;
+  std::string user_agent;
+  std::string body;  // as received
+  std::string q;     // the text, decoded from the form body or the query
+  bool q_is_utf8 = false;
+  std::size_t q_code_points = 0;  // when q_is_utf8
+  int connection = 0;             // 1-based, in the order connections were seen
+
+  // The first value of the query parameter `name`; empty when absent.
+  std::string param(const std::string& name) const;
+};
+
+class FakeTranslateService {
+ public:
+  struct Options {
+    // Serve HTTPS with a fresh self-signed certificate, which no client
+    // should trust.
+    bool tls = false;
+    // Drop the text's leading and trailing white space before translating.
+    bool trim_edges = true;
+    // Damage time lines as the real service does (damage_time_lines()).
+    bool damage_time_lines = true;
+    // Waited before every answer.
+    std::chrono::milliseconds latency{0};
+    // The longest a kHang lasts.
+    std::chrono::seconds hang_limit{30};
+    // How long an idle kept-alive connection stays open.
+    std::chrono::seconds keep_alive{5};
+  };
+
+  // Starts listening; throws std::runtime_error when it cannot.
+  FakeTranslateService();
+  explicit FakeTranslateService(Options options);
+  // Stops it.
+  ~FakeTranslateService();
+  FakeTranslateService(const FakeTranslateService&) = delete;
+  FakeTranslateService& operator=(const FakeTranslateService&) = delete;
+
+  // "http://127.0.0.1:PORT" (or https), without a final slash.
+  std::string base_url() const;
+  int port() const;
+
+  // The request with this 1-based number gets `fault`; it takes precedence
+  // over an endpoint's fault.
+  void fail_request(int number, Fault fault);
+  // Every request to `endpoint` gets `fault`.
+  void fail_endpoint(FakeEndpoint endpoint, Fault fault);
+  void set_latency(std::chrono::milliseconds latency);
+  // Ends every hang now in progress, and every later one at once.
+  void release_hangs();
+  // Stops listening, ends every hang and waits for every answer to finish.
+  // Idempotent.
+  void stop();
+
+  std::vector<RecordedRequest> requests() const;
+  std::size_t request_count() const;
+  // How many connections requests came on so far.
+  int connections() const;
+  // How many requests are hanging now.
+  int hanging() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tradutor::testing

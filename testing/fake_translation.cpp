@@ -1,0 +1,89 @@
+#include "testing/fake_translation.h"
+
+#include <map>
+
+namespace tradutor::testing {
+namespace {
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Every Portuguese word begins with an ASCII letter, so that an upper-case
+// first letter can be kept without case tables.
+const std::map<std::string, std::string, std::less<>>& word_list() {
+  static const std::map<std::string, std::string, std::less<>> words = {
+      {"and", "e"},       {"big", "grande"},    {"cat", "gato"},    {"city", "cidade"},
+      {"coffee", "café"}, {"dog", "cão"},       {"dream", "sonho"}, {"friend", "amigo"},
+      {"good", "bom"},    {"heart", "coração"}, {"hello", "olá"},   {"here", "aqui"},
+      {"house", "casa"},  {"is", "está"},       {"life", "vida"},   {"love", "amor"},
+      {"morning", "dia"}, {"my", "meu"},        {"night", "noite"}, {"no", "não"},
+      {"now", "agora"},   {"song", "canção"},   {"street", "rua"},  {"thank", "obrigado"},
+      {"the", "o"},       {"time", "tempo"},    {"today", "hoje"},  {"where", "onde"},
+      {"world", "mundo"}, {"yes", "sim"},       {"you", "você"},
+  };
+  return words;
+}
+
+void append_word(std::string& out, std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) c = to_lower(c);
+  const auto found = word_list().find(lower);
+  if (found == word_list().end()) {
+    out.append(word);
+    return;
+  }
+  const std::size_t start = out.size();
+  out.append(found->second);
+  if (is_upper(word[0])) out[start] = to_upper(out[start]);
+}
+
+}  // namespace
+
+std::string fake_translate(std::string_view text, std::string_view lang) {
+  if (lang != "pt") return std::string(text);
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!is_ascii_letter(text[i])) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && is_ascii_letter(text[end])) ++end;
+    append_word(out, text.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
+std::string damage_time_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view line = text.substr(start, end - start);
+    if (line.find("-->") == std::string_view::npos) {
+      out.append(line);
+    } else {
+      for (std::size_t k = 0; k < line.size(); ++k) {
+        if (line.compare(k, 3, "-->") == 0) {
+          out.append("->");
+          k += 2;
+        } else if (line[k] == ':') {
+          out.append(": ");
+        } else {
+          out.push_back(line[k]);
+        }
+      }
+    }
+    start = end;
+  }
+  return out;
+}
+
+}  // namespace tradutor::testing

@@ -1,0 +1,34 @@
+#include "testing/self_signed_certificate.h"
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <stdexcept>
+
+namespace tradutor::testing {
+namespace {
+
+void check(bool ok) {
+  if (!ok) throw std::runtime_error("could not make a self-signed certificate");
+}
+
+}  // namespace
+
+SelfSignedCertificate::SelfSignedCertificate()
+    : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), &EVP_PKEY_free),
+      certificate_(X509_new(), &X509_free) {
+  check(key_ != nullptr && certificate_ != nullptr);
+  X509* cert = certificate_.get();
+  check(X509_set_version(cert, 2) == 1);
+  check(ASN1_INTEGER_set(X509_get_serialNumber(cert), 1) == 1);
+  check(X509_gmtime_adj(X509_getm_notBefore(cert), -3600) != nullptr);
+  check(X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600) != nullptr);
+  check(X509_set_pubkey(cert, key_.get()) == 1);
+  X509_NAME* name = X509_get_subject_name(cert);
+  const auto* common_name = reinterpret_cast<const unsigned char*>("127.0.0.1");
+  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, common_name, -1, -1, 0) == 1);
+  check(X509_set_issuer_name(cert, name) == 1);
+  check(X509_sign(cert, key_.get(), EVP_sha256()) > 0);
+}
+
+}  // namespace tradutor::testing

@@ -1,0 +1,25 @@
+// SelfSignedCertificate: a fresh key and a certificate for "127.0.0.1" signed
+// by that key alone, so that no client that checks certificates trusts it.
+#pragma once
+
+#include <openssl/types.h>
+
+#include <memory>
+
+namespace tradutor::testing {
+
+class SelfSignedCertificate {
+ public:
+  // Throws std::runtime_error when OpenSSL fails.
+  SelfSignedCertificate();
+
+  // Owned by this object; valid while it lives.
+  X509* certificate() const { return certificate_.get(); }
+  EVP_PKEY* key() const { return key_.get(); }
+
+ private:
+  std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key_;
+  std::unique_ptr<X509, void (*)(X509*)> certificate_;
+};
+
+}  // namespace tradutor::testing

@@ -1,0 +1,133 @@
+#include "translation/curl_session.h"
+
+#include <curl/curl.h>
+
+#include <climits>
+#include <memory>
+
+#include "translation/failure.h"
+
+namespace tradutor {
+namespace {
+
+// A current desktop browser: the service answers scripts that say what they
+// are less kindly.
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/138.0.0.0 Safari/537.36";
+
+// libcurl's global state is set up once, before the first handle, and lives
+// until the program ends.
+void init_curl_once() {
+  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (result != CURLE_OK) throw Failure("não foi possível preparar a conexão com a internet");
+}
+
+struct Sink {
+  std::string* body;
+  std::size_t max_bytes;
+  bool too_large = false;
+};
+
+std::size_t append_to_sink(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t bytes = size * count;
+  if (sink->body->size() + bytes > sink->max_bytes) {
+    sink->too_large = true;
+    return 0;  // makes libcurl abandon the transfer
+  }
+  sink->body->append(data, bytes);
+  return bytes;
+}
+
+long as_long(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
+
+}  // namespace
+
+CurlSession::CurlSession(const CurlLimits& limits) : max_answer_bytes_(limits.max_answer_bytes) {
+  init_curl_once();
+  CURL* easy = curl_easy_init();
+  if (easy == nullptr) throw Failure("não foi possível preparar a conexão com a internet");
+  easy_ = easy;
+
+  headers_ =
+      curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded;charset=UTF-8");
+  // No "Expect: 100-continue" round trip before a long body.
+  if (headers_ != nullptr) headers_ = curl_slist_append(headers_, "Expect:");
+  if (headers_ == nullptr) {
+    curl_easy_cleanup(easy);
+    throw Failure("não foi possível preparar a conexão com a internet");
+  }
+
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef _WIN32
+  // Trust what Windows trusts: its own certificate store.
+  curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+  // A proxy cannot reach this computer's own loopback addresses.
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, as_long(limits.connect_timeout));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, as_long(limits.request_timeout));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &append_to_sink);
+}
+
+CurlSession::~CurlSession() {
+  curl_easy_cleanup(static_cast<CURL*>(easy_));
+  curl_slist_free_all(headers_);
+}
+
+HttpExchange CurlSession::post_form(const std::string& url, std::string_view form_body) {
+  CURL* easy = static_cast<CURL*>(easy_);
+  HttpExchange exchange;
+  Sink sink{&exchange.body, max_answer_bytes_};
+  char error[CURL_ERROR_SIZE] = {};
+
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form_body.size()));
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, form_body.data());
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+
+  const CURLcode code = curl_easy_perform(easy);
+
+  // Nothing set above may outlive this call.
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+
+  exchange.curl_code = static_cast<int>(code);
+  exchange.too_large = sink.too_large;
+  if (code != CURLE_OK) exchange.curl_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &exchange.status);
+  const char* redirect = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
+      redirect != nullptr) {
+    exchange.redirect_to = redirect;
+  }
+  return exchange;
+}
+
+std::string CurlSession::escape(std::string_view text) {
+  // libcurl takes the length as an int and reads up to a NUL when it is 0.
+  if (text.empty()) return {};
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+    throw Failure("o texto é longo demais para o serviço de tradução");
+  }
+  const std::unique_ptr<char, decltype(&curl_free)> escaped(
+      curl_easy_escape(static_cast<CURL*>(easy_), text.data(), static_cast<int>(text.size())),
+      &curl_free);
+  if (escaped == nullptr)
+    throw Failure("memória insuficiente para falar com o serviço de tradução");
+  return std::string(escaped.get());
+}
+
+}  // namespace tradutor

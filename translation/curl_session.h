@@ -1,0 +1,68 @@
+// CurlSession: one libcurl easy handle used for a series of HTTP POSTs, one
+// after another, so that they share one kept-alive connection per host.
+//
+// It is the only place that talks to libcurl. It reports what happened as a
+// value (HttpExchange) and leaves judging it to its caller. Redirects are
+// never followed: a redirect comes back as it is, with its target. Peer and
+// host name checks of certificates are always on; nothing can turn them off.
+// Not copyable; not for use from two threads at once.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct curl_slist;
+
+namespace tradutor {
+
+struct CurlLimits {
+  std::chrono::milliseconds connect_timeout;
+  // For each whole request, from connecting to the answer's last byte.
+  std::chrono::milliseconds request_timeout;
+  // A transfer that moves no byte for this long is abandoned (libcurl counts
+  // it in whole seconds).
+  std::chrono::seconds stall_time;
+  // An answer longer than this is abandoned, with `too_large` set.
+  std::size_t max_answer_bytes;
+};
+
+struct HttpExchange {
+  // The libcurl result code (CURLcode); 0 when the transfer completed.
+  int curl_code = 0;
+  // libcurl's own description of a failure, in English; for diagnostics only.
+  std::string curl_detail;
+  // The answer's HTTP status; 0 when none arrived.
+  long status = 0;
+  // Where a redirect points, as an absolute address; empty otherwise.
+  std::string redirect_to;
+  // The answer's body, decoded from any transfer compression.
+  std::string body;
+  bool too_large = false;
+};
+
+class CurlSession {
+ public:
+  // Throws Failure when libcurl cannot make a handle.
+  explicit CurlSession(const CurlLimits& limits);
+  ~CurlSession();
+  CurlSession(const CurlSession&) = delete;
+  CurlSession& operator=(const CurlSession&) = delete;
+
+  // POSTs `form_body` (already encoded) as application/x-www-form-urlencoded
+  // UTF-8 to `url`, with a desktop browser's User-Agent. Never throws for a
+  // network or HTTP failure: they are in the result.
+  HttpExchange post_form(const std::string& url, std::string_view form_body);
+
+  // `text` percent-encoded for a URL or form: every byte but the letters and
+  // digits of ASCII and "-._~" becomes "%XX".
+  std::string escape(std::string_view text);
+
+ private:
+  void* easy_;                     // the CURL handle; owned
+  curl_slist* headers_ = nullptr;  // owned
+  std::size_t max_answer_bytes_;
+};
+
+}  // namespace tradutor

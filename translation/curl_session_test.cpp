@@ -1,0 +1,86 @@
+#include "translation/curl_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "testing/fake_translate_service.h"
+
+namespace tradutor {
+namespace {
+
+using namespace std::chrono_literals;
+using ::tradutor::testing::FakeTranslateService;
+using ::tradutor::testing::Fault;
+
+CurlLimits test_limits() { return {5s, 10s, 5s, 1 << 20}; }
+
+bool is_unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+TEST(CurlSessionEscapeTest, EncodesEveryByteButTheUnreservedOnes) {
+  CurlSession session(test_limits());
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<unsigned char>(value);
+    std::string expected;
+    if (is_unreserved(byte)) {
+      expected.push_back(static_cast<char>(byte));
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", value);
+      expected = hex;
+    }
+    EXPECT_EQ(session.escape(std::string(1, static_cast<char>(byte))), expected)
+        << "byte " << value;
+  }
+}
+
+TEST(CurlSessionEscapeTest, EncodesWholeTexts) {
+  CurlSession session(test_limits());
+  EXPECT_EQ(session.escape(""), "");
+  EXPECT_EQ(session.escape("a b+c=d&e%f\n"), "a%20b%2Bc%3Dd%26e%25f%0A");
+  EXPECT_EQ(session.escape("é🎬"), "%C3%A9%F0%9F%8E%AC");
+  // Only the bytes of the view, not what follows them.
+  EXPECT_EQ(session.escape(std::string_view("abc").substr(0, 2)), "ab");
+}
+
+TEST(CurlSessionPostTest, LeavesARedirectUnfollowed) {
+  FakeTranslateService service;
+  service.fail_request(1, Fault::http_status(302));
+  CurlSession session(test_limits());
+
+  const HttpExchange exchange = session.post_form(
+      service.base_url() + "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t", "q=Hello");
+
+  EXPECT_EQ(exchange.curl_code, 0);
+  EXPECT_EQ(exchange.status, 302);
+  EXPECT_EQ(exchange.redirect_to.rfind(service.base_url() + "/sorry/index?continue=", 0), 0u)
+      << exchange.redirect_to;
+  EXPECT_EQ(service.request_count(), 1u);
+}
+
+TEST(CurlSessionPostTest, StopsReadingAnAnswerPastTheLimit) {
+  FakeTranslateService service;
+  service.fail_request(1, Fault::huge_answer(200'000));
+  service.fail_request(2, Fault::huge_answer(50'000));
+  CurlLimits limits = test_limits();
+  limits.max_answer_bytes = 100'000;
+  CurlSession session(limits);
+  const std::string url = service.base_url() + "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t";
+
+  const HttpExchange cut = session.post_form(url, "q=Hello");
+  EXPECT_NE(cut.curl_code, 0);
+  EXPECT_TRUE(cut.too_large);
+  EXPECT_LE(cut.body.size(), limits.max_answer_bytes);
+
+  const HttpExchange whole = session.post_form(url, "q=Hello");
+  EXPECT_EQ(whole.curl_code, 0);
+  EXPECT_FALSE(whole.too_large);
+  EXPECT_GT(whole.body.size(), 50'000u);
+}
+
+}  // namespace
+}  // namespace tradutor

@@ -1,0 +1,114 @@
+// The core's file translation with the real client, against the fake service.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "testing/fake_translation.h"
+#include "testing/recording_log.h"
+#include "testing/sample_subtitles.h"
+#include "testing/temp_folder.h"
+#include "translation/context.h"
+#include "translation/folder_batch.h"
+#include "translation/google_client.h"
+#include "translation/google_client_fixture.h"
+#include "translation/real_file_system.h"
+#include "translation/traducir_archivo.h"
+
+namespace tradutor {
+namespace {
+
+using ::testing::Each;
+using ::testing::Field;
+using ::testing::Le;
+using ::tradutor::testing::RecordedRequest;
+
+class GoogleClientFileTest : public GoogleClientFixture {
+ protected:
+  Context context() {
+    return Context{log_, file_system_,
+                   [this]() -> std::unique_ptr<Translator> { return make_client(); },
+                   contador_tarefas_};
+  }
+  void translate(const std::string& name) {
+    traducir_archivo(context(), folder_.path() / name, "pt", "srt");
+  }
+  std::string output(const std::string& name) const {
+    return testing::read_file(folder_.path() / name);
+  }
+
+  testing::TempFolder folder_;
+  testing::RecordingLog log_;
+  RealFileSystem file_system_;
+  int contador_tarefas_ = 0;
+};
+
+TEST_F(GoogleClientFileTest, TranslatesAShortFileInOneRequest) {
+  folder_.write("Filme.srt",
+                "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n\n"
+                "2\n00:00:05,000 --> 00:00:07,500\n- Where is the cat?\n- Here!\n\n"
+                "3\n00:01:02,345 --> 00:01:04,000\nNota: today we dream 🎬\n");
+
+  translate("Filme.srt");
+
+  // The service damages the time lines; the core repairs them.
+  EXPECT_EQ(output("Filme.pt.srt"),
+            "1\n00:00:01,000 --> 00:00:04,000\nOlá, meu amigo.\n\n"
+            "2\n00:00:05,000 --> 00:00:07,500\n- Onde está o gato?\n- Aqui!\n\n"
+            "3\n00:01:02,345 --> 00:01:04,000\nNota: hoje we sonho 🎬\n");
+  EXPECT_EQ(service_.request_count(), 1u);
+  EXPECT_EQ(contador_tarefas_, 1);
+}
+
+TEST_F(GoogleClientFileTest, TranslatesALongFileExactlyInBlocksOnOneConnection) {
+  const std::string source = testing::sample_subtitle({.cues = 1500, .seed = 7});
+  ASSERT_GT(source.size(), 60'000u);
+  folder_.write("Filme Longo.srt", source);
+
+  translate("Filme Longo.srt");
+
+  // Word for word, as the whole text at once: the cuts, the edges of white
+  // space and the time lines all came back exactly.
+  EXPECT_EQ(output("Filme Longo.pt.srt"), testing::fake_translate(source, "pt"));
+  const auto requests = service_.requests();
+  EXPECT_GT(requests.size(), 10u);
+  EXPECT_THAT(requests, Each(Field(&RecordedRequest::q_code_points, Le(5000u))));
+  EXPECT_THAT(requests, Each(Field(&RecordedRequest::q_is_utf8, true)));
+  EXPECT_EQ(service_.connections(), 1);
+  EXPECT_EQ(log_.text(),
+            "Traduzindo o arquivo.\nO arquivo traduzido foi salvo como:\nFilme Longo.pt.srt\n\n");
+}
+
+TEST_F(GoogleClientFileTest, FinishesAFileWhenTheFirstEndpointIsBlockedHalfway) {
+  const std::string source = testing::sample_subtitle({.cues = 800, .seed = 3});
+  folder_.write("Filme.srt", source);
+  service_.fail_request(4, Fault::http_status(429));
+  service_.fail_request(5, Fault::http_status(503));
+
+  translate("Filme.srt");
+
+  EXPECT_EQ(output("Filme.pt.srt"), testing::fake_translate(source, "pt"));
+  const auto hit = endpoints();
+  ASSERT_GT(hit.size(), 6u);
+  EXPECT_EQ(std::count(hit.begin(), hit.end(), FakeEndpoint::kGtx), 4);
+  EXPECT_EQ(hit.back(), FakeEndpoint::kDictChromeEx);
+}
+
+TEST_F(GoogleClientFileTest, ABatchReportsTheClientsReasonAndWritesNothing) {
+  folder_.write("Filme.srt", "1\n00:00:01,000 --> 00:00:04,000\nHello\n");
+  service_.fail_endpoint(FakeEndpoint::kGtx, Fault::http_status(429));
+  service_.fail_endpoint(FakeEndpoint::kDictChromeEx, Fault::http_status(429));
+  service_.fail_endpoint(FakeEndpoint::kClients5, Fault::http_status(429));
+
+  traduzir_pasta(context(), folder_.path());
+
+  EXPECT_EQ(log_.text(),
+            "Erro ao traduzir o arquivo Filme.srt: o serviço de tradução está recusando pedidos "
+            "deste computador por enquanto; tente novamente mais tarde.\n\n");
+  EXPECT_EQ(testing::sorted_names(folder_.path()), std::vector<std::string>{"Filme.srt"});
+  EXPECT_EQ(contador_tarefas_, 0);
+}
+
+}  // namespace
+}  // namespace tradutor
