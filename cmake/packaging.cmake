@@ -49,7 +49,10 @@ if(WIN32)
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
   set(CPACK_NSIS_UNINSTALL_NAME "Desinstalar")
-  # A 64-bit program goes under "Program Files", not "Program Files (x86)".
+  # A 64-bit setup program, installing under "Program Files" (not "Program
+  # Files (x86)"); NSIS's script is UTF-8, for the accented names.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "INPUTCHARSET UTF8")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 else()
   set(CPACK_GENERATOR DEB)

@@ -6,10 +6,12 @@
 #   3. runs the tests under wine, on a private X server, and translates a
 #      folder "Legendas de São João" holding "Ação.srt" through the real window
 #      (a scripted translator stands in for the web service),
-#   4. stages the program as BUILD/stage/{bin,lib}, checks that its window
-#      appears under wine and saves docs/screenshot-windows.png,
-#   5. makes the setup program and the portable zip (BUILD/dist), and checks
-#      that the setup program installs it with a Start-menu entry.
+#   4. stages the program as BUILD/stage/{bin,lib} and checks that nothing
+#      it loads is missing,
+#   5. makes the setup program and the portable zip (BUILD/dist),
+#   6. runs the setup program under wine and checks that it installs the
+#      program with a Start-menu entry, then starts the installed program and
+#      checks that its window appears (picture: docs/screenshot-windows.png).
 #
 # usage: bash scripts/windows.sh [BUILD_DIR]     (BUILD_DIR: build/windows)
 # Needs root or sudo the first time, to install Debian packages.
@@ -66,15 +68,19 @@ rm -rf "$build/stage"
 cmake --install "$build/program" --prefix "$build/stage" --strip >/dev/null
 bash scripts/windows/check-stage.sh "$build/stage"
 
-stage "Window under wine"
-bash scripts/windows/check-window.sh "$build" "$build/stage/bin/tradutor_srt.exe" \
-  docs/screenshot-windows.png
-
 stage "Setup program and zip"
 rm -rf "$build/dist"
 (cd "$build/program" && cpack -B "$build/dist" >/dev/null)
 rm -rf "$build/dist/_CPack_Packages"
-bash scripts/windows/check-setup.sh "$build" "$build/dist"/tradutor-srt-*-win64.exe
+
+stage "The setup program, run under wine"
+installed=$(bash scripts/windows/check-setup.sh "$build" "$build/dist"/tradutor-srt-*-win64.exe)
+
+stage "The installed program's window under wine"
+bash scripts/windows/check-window.sh "$build" "$installed" docs/screenshot-windows.png
+
+stage "Its uninstaller, run under wine"
+bash scripts/windows/check-setup.sh "$build" --uninstall
 
 stage "Done"
 ls -l "$build/dist"

@@ -6,8 +6,10 @@
 #   curl   7.88.1 from Debian's source package, with Debian's fixes, static,
 #          HTTP(S) only, on Windows' own TLS (Schannel)
 #   GoogleTest from Debian's googletest source
-#   nlohmann/json, utfcpp, cpp-httplib: Debian's headers, made visible to
-#          the cross build through PREFIX/include and small CMake configs
+#   nlohmann/json, utfcpp: Debian's headers, made visible to the cross
+#          build through PREFIX/include and small CMake configs
+#   cpp-httplib (for the tests' fake service): the whole header, from
+#          Debian's source package
 # A library already built (its stamp in PREFIX) is kept, so a warm cache
 # costs nothing; remove PREFIX to rebuild everything.
 #
@@ -35,31 +37,30 @@ built() { [ -f "$prefix/.built-$1" ]; }
 mark_built() { echo "${2:-}" >"$prefix/.built-$1"; }
 step() { echo "== $*" >&2; }
 
-# Fetches the sources only when something is left to build.
+# The sources are fetched only when something is left to build.
 sources_list=
+fetch_sources() {
+  [ -n "$sources_list" ] || sources_list=$("$here/fetch-sources.sh" "$cache/apt")
+}
 source_of() {  # name -> "version orig debian"
-  if [ -z "$sources_list" ]; then
-    sources_list=$("$here/fetch-sources.sh" "$cache/apt")
-  fi
   awk -v name="$1" '$1 == name { print $2, $3, $4 }' <<<"$sources_list"
 }
 
 # Unpacks an upstream tarball into a fresh folder under $work; prints the folder.
-unpack() {  # orig.tar.gz folder-name
+unpack() {  # orig.tar.* folder-name
   rm -rf "${work:?}/$2"
   mkdir -p "$work/$2"
-  tar -xzf "$1" -C "$work/$2" --strip-components=1
+  tar -xf "$1" -C "$work/$2" --strip-components=1
   echo "$work/$2"
 }
 
 headers() {
   built headers && return
-  step "headers: nlohmann/json, utfcpp, cpp-httplib (Debian's)"
+  step "headers: nlohmann/json, utfcpp (Debian's)"
   # Links to the headers alone, never to /usr/include as a whole: its C
   # library headers are the build machine's, not Windows'.
   ln -sfn /usr/include/nlohmann "$prefix/include/nlohmann"
   ln -sfn /usr/include/utf8cpp "$prefix/include/utf8cpp"
-  ln -sfn /usr/include/httplib.h "$prefix/include/httplib.h"
   mkdir -p "$prefix/share/cmake/nlohmann_json" "$prefix/lib/cmake/utf8cpp"
   # nlohmann's config finds its headers relative to itself, so a copy serves.
   cp /usr/share/cmake/nlohmann_json/*.cmake "$prefix/share/cmake/nlohmann_json/"
@@ -91,6 +92,7 @@ zlib() {
 tcl() {
   local version orig debian src
   built tcl && return
+  fetch_sources
   read -r version orig debian < <(source_of tcl8.6)
   step "Tcl $version"
   src=$(unpack "$orig" tcl)
@@ -116,6 +118,7 @@ tcl() {
 tk() {
   local version orig debian src
   built tk && return
+  fetch_sources
   read -r version orig debian < <(source_of tk8.6)
   step "Tk $version"
   src=$(unpack "$orig" tk)
@@ -165,6 +168,7 @@ PC
 curl() {
   local version orig debian src patch
   built curl && return
+  fetch_sources
   read -r version orig debian < <(source_of curl)
   step "curl $version"
   src=$(unpack "$orig" curl)
@@ -190,6 +194,34 @@ curl() {
   mark_built curl "$version"
 }
 
+# The fake translation service of the tests needs cpp-httplib, whose Debian
+# package is a Linux library; its source package holds the whole header.
+# Plain HTTP only on Windows (the certificate checks are tested on Linux).
+cpp_httplib() {
+  built cpp-httplib && return
+  local version orig debian src patch
+  fetch_sources
+  read -r version orig debian < <(source_of cpp-httplib)
+  step "cpp-httplib $version (header)"
+  src=$(unpack "$orig" cpp-httplib)
+  tar -xJf "$debian" -C "$src" debian/patches
+  grep -v '^#' "$src/debian/patches/series" | grep . | while read -r patch; do
+    patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
+  done
+  cp "$src/httplib.h" "$prefix/include/httplib.h"
+  cat >"$prefix/lib/pkgconfig/cpp-httplib.pc" <<PC
+prefix=$prefix
+includedir=\${prefix}/include
+
+Name: cpp-httplib
+Description: cpp-httplib's header for Windows, built by scripts/windows.sh
+Version: ${version%%+*}
+Libs: -lws2_32
+Cflags: -I\${includedir}
+PC
+  mark_built cpp-httplib "$version"
+}
+
 googletest() {
   built googletest && return
   step "GoogleTest (Debian's source)"
@@ -208,4 +240,5 @@ tcl
 tk
 tcl_tk_pkgconfig
 curl
+cpp_httplib
 googletest

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Fetches the Debian source packages of Tcl, Tk and curl into DIR, through a
+# Fetches the Debian source packages of Tcl, Tk, curl and cpp-httplib into DIR, through a
 # private apt configuration: its own source list, package lists and cache
 # under DIR, so the system's apt sources and state are never touched. The
 # mirror and keyring are the ones the system's own apt sources use.
 #
 # usage: fetch-sources.sh DIR
-# Prints, one a line, "name version file" for each upstream tarball.
+# Prints, one a line, "name version upstream-tarball debian-tarball".
 set -euo pipefail
 
 dir=$(realpath -m "$1")
 suite=bookworm
-tcl_version=8.6.13+dfsg-2
-tk_version=8.6.13-2
-curl_upstream=7.88.1
+# Tcl and Tk at their exact Debian versions; curl and cpp-httplib at the
+# newest Debian revision of their upstream version (it carries Debian's
+# security fixes).
+wanted=(
+  "tcl8.6 = 8.6.13+dfsg-2"
+  "tk8.6 = 8.6.13-2"
+  "curl ~ 7.88.1"
+  "cpp-httplib ~ 0.11.4"
+)
 
 mkdir -p "$dir"/{lists/partial,cache/archives/partial,sources}
 
@@ -71,22 +77,32 @@ apt_options=(
 )
 apt-get "${apt_options[@]}" update >&2
 
-# The newest Debian revision of curl's upstream version (security fixes).
-curl_version=$(apt-cache "${apt_options[@]}" showsrc curl |
-  awk -v up="$curl_upstream" '$1 == "Version:" && index($2, up "-") == 1 { print $2 }' |
-  sort -V | tail -n 1)
-if [ -z "$curl_version" ]; then
-  echo "Debian '$suite' has no curl $curl_upstream source." >&2
-  exit 1
-fi
+# The newest Debian revision of the source package $1 whose version starts
+# with the upstream version $2.
+newest_revision() {
+  apt-cache "${apt_options[@]}" showsrc "$1" |
+    awk -v up="$2" '$1 == "Version:" && (index($2, up "-") == 1 || index($2, up "+") == 1) { print $2 }' |
+    sort -V | tail -n 1
+}
 
 cd "$dir/sources"
-for wanted in "tcl8.6=$tcl_version" "tk8.6=$tk_version" "curl=$curl_version"; do
-  name=${wanted%%=*}
-  version=${wanted#*=}
-  if [ ! -f "${name}_${version}.dsc" ]; then
-    apt-get "${apt_options[@]}" source --download-only "$wanted" >&2
+for entry in "${wanted[@]}"; do
+  read -r name how version <<<"$entry"
+  if [ "$how" = "~" ]; then
+    upstream=$version
+    version=$(newest_revision "$name" "$upstream")
+    if [ -z "$version" ]; then
+      echo "Debian '$suite' has no $name $upstream source." >&2
+      exit 1
+    fi
   fi
-  upstream=${version%-*}
-  echo "$name $version $dir/sources/${name}_${upstream}.orig.tar.gz $dir/sources/${name}_${version}.debian.tar.xz"
+  if [ ! -f "${name}_${version}.dsc" ]; then
+    apt-get "${apt_options[@]}" source --download-only "$name=$version" >&2
+  fi
+  upstream_part=${version%-*}
+  orig=
+  for candidate in "$dir/sources/${name}_${upstream_part}".orig.tar.{gz,xz,bz2}; do
+    [ -f "$candidate" ] && orig=$candidate
+  done
+  echo "$name $version $orig $dir/sources/${name}_${version}.debian.tar.xz"
 done

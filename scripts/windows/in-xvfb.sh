@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs COMMAND on a private X server, then ends the wine processes of the
-# build's prefix (wine's desktop process stays a while after the last program)
-# before the X server goes, so nothing of wine outlives it.
+# Runs COMMAND on a private X server, with the build's wine prefix to itself:
+# its wine processes are ended before (they would lack this display) and after
+# (wine's desktop process stays a while after the last program), so nothing of
+# wine outlives the X server.
 #
 # usage: in-xvfb.sh BUILD_DIR COMMAND [ARGS...]
 set -euo pipefail
@@ -10,6 +11,9 @@ shift
 if [ -z "${TRADUTOR_IN_XVFB:-}" ]; then
   TRADUTOR_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x640x24" "$0" "$build" "$@"
 fi
+# Wine processes left from before run without this display (its desktop
+# process would serve the new programs without it): end them first.
+WINEPREFIX=$build/wine wineserver -k 2>/dev/null || true
 status=0
 "$@" || status=$?
 WINEPREFIX=$build/wine wineserver -k 2>/dev/null || true
