@@ -59,14 +59,15 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION video)
   string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Traduz legendas .srt para o português\n"
+    "${PROJECT_DESCRIPTION}\n"
     "Escolha uma pasta: cada legenda .srt dela é traduzida para o português\n"
     "pelo Google Tradutor e gravada ao lado, como NOME.pt.srt.")
   # The shared libraries' packages (libtcl8.6, libtk8.6, libcurl4, the C++
-  # runtime) come from dpkg-shlibdeps; the font the window asks for, "Arial",
-  # is Liberation Sans on Debian.
+  # runtime) come from dpkg-shlibdeps. Beyond them: the font the window asks
+  # for, "Arial", is Liberation Sans on Debian; HTTPS needs the certificates
+  # of the authorities (libcurl4 only recommends them).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, ca-certificates")
 endif()
 
 include(CPack)
