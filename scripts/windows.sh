@@ -48,9 +48,13 @@ cmake -S . -B "$build/program" -G Ninja \
 cmake --build "$build/program" -j "$jobs"
 
 stage "Tests under wine"
-# The window's tests need a display; the others run under it too.
+# A test that opens a window needs a display: all of them get a private one.
+# Now and then wine itself fails to start a program ("wine client error:
+# recvmsg: Connection reset by peer"); a test that fails is run once more, so
+# only a test that fails twice fails the build. (On Linux every test runs once.)
 bash scripts/windows/in-xvfb.sh "$build" \
-  ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 300
+  ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 120 \
+  --repeat until-pass:2
 
 driver=$build/program/app/tradutor_window_driver.exe
 if [ -f "$driver" ]; then

@@ -13,8 +13,14 @@ if [ -z "${TRADUTOR_IN_XVFB:-}" ]; then
 fi
 # Wine processes left from before run without this display (its desktop
 # process would serve the new programs without it): end them first.
-WINEPREFIX=$build/wine wineserver -k 2>/dev/null || true
+export WINEPREFIX=$build/wine
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  # -k only asks; a program started before the server is gone would fail.
+  wineserver -w 2>/dev/null || true
+}
+stop_wine
 status=0
 "$@" || status=$?
-WINEPREFIX=$build/wine wineserver -k 2>/dev/null || true
+stop_wine
 exit $status
