@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct DialogCase {
   const char* title;
   std::string_view message;
 };
+void PrintTo(const DialogCase& dialog, std::ostream* out) { *out << dialog.title; }
 
 class InfoDialogTest : public WindowTest, public ::testing::WithParamInterface<DialogCase> {};
 

@@ -23,14 +23,15 @@ using MainWindowTest = WindowTest;
 
 // The options of `configure` output that differ from their defaults, as
 // name -> value. Synonym entries ({-bg -background}) are left out.
-std::map<std::string, std::string> changed_options(Tcl_Interp* interp, const TclObj& specs) {
+std::map<std::string, std::string> changed_options(Tcl_Interp* interp,
+                                                   const TclObj& configuration) {
   std::map<std::string, std::string> changed;
   int count = 0;
   Tcl_Obj** elements = nullptr;
-  EXPECT_EQ(Tcl_ListObjGetElements(interp, specs.get(), &count, &elements), TCL_OK);
+  EXPECT_EQ(Tcl_ListObjGetElements(interp, configuration.get(), &count, &elements), TCL_OK);
   for (int i = 0; i < count; ++i) {
-    const std::vector<std::string> spec = list_of(interp, elements[i]);
-    if (spec.size() == 5 && spec[3] != spec[4]) changed[spec[0]] = spec[4];
+    const std::vector<std::string> option = list_of(interp, elements[i]);
+    if (option.size() == 5 && option[3] != option[4]) changed[option[0]] = option[4];
   }
   return changed;
 }

@@ -7,6 +7,7 @@
 #include <tk.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,26 +40,22 @@ TEST_F(QuitTest, SairDestroysTheWindowSoTheEventLoopEnds) {
   EXPECT_EQ(log_before, kWelcomeText);
 }
 
-// The executables that run run_program: the test driver, and the program
-// itself once it is built with its translation client.
-std::vector<std::string> programs() {
-  std::vector<std::string> all = {TRADUTOR_WINDOW_DRIVER};
-#ifdef TRADUTOR_SRT
-  all.push_back(TRADUTOR_SRT);
-#endif
-  return all;
-}
+// The executables that go through run_program: the program itself, and the
+// test driver (told to choose "Sair" once it runs).
+struct Program {
+  const char* name;
+  const char* path;
+  std::vector<std::string> arguments;
+};
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
-class ProgramTest : public ::testing::TestWithParam<std::string> {
+class ProgramTest : public ::testing::TestWithParam<Program> {
  protected:
   TempFolder folder_;
 };
 
 TEST_P(ProgramTest, WithoutADisplayItSaysSoInPortugueseAndFails) {
-  const std::vector<std::string> arguments = GetParam() == TRADUTOR_WINDOW_DRIVER
-                                                 ? std::vector<std::string>{"sair"}
-                                                 : std::vector<std::string>{};
-  ChildProcess child(GetParam(), arguments, {"DISPLAY", "WAYLAND_DISPLAY"},
+  ChildProcess child(GetParam().path, GetParam().arguments, {"DISPLAY", "WAYLAND_DISPLAY"},
                      folder_.path() / "output.txt");
   const auto status = child.wait(kPatience);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
@@ -68,10 +65,10 @@ TEST_P(ProgramTest, WithoutADisplayItSaysSoInPortugueseAndFails) {
                         "disponível."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest, ::testing::ValuesIn(programs()),
-                         [](const auto& test) {
-                           return test.param == TRADUTOR_WINDOW_DRIVER ? "driver" : "tradutor_srt";
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest,
+                         ::testing::Values(Program{"tradutor_srt", TRADUTOR_SRT, {}},
+                                           Program{"driver", TRADUTOR_WINDOW_DRIVER, {"sair"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ProgramExitTest, SairEndsTheProgramWithStatusZero) {
   TempFolder folder;
@@ -82,18 +79,17 @@ TEST(ProgramExitTest, SairEndsTheProgramWithStatusZero) {
   EXPECT_EQ(child.output(), "");
 }
 
-#ifdef TRADUTOR_SRT
 TEST(ProgramExitTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   TempFolder folder;
   ChildProcess child(TRADUTOR_SRT, {}, {}, folder.path() / "output.txt");
-  ASSERT_TRUE(close_window_of(child.pid(), kPatience))
+  // Tk names the window's class after the program: "tradutor_srt", "Tradutor_srt".
+  ASSERT_TRUE(close_window_of("tradutor_srt", kPatience))
       << "no window of the program appeared: " << child.output();
   const auto status = child.wait(kPatience);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 0) << child.output();
   EXPECT_EQ(child.output(), "");
 }
-#endif
 
 }  // namespace
 }  // namespace tradutor::app::testing

@@ -48,8 +48,7 @@ void WindowTest::SetUp() {
   ASSERT_EQ(Tk_Init(interp_), TCL_OK)
       << "Tk could not open a window: " << result_of(interp_)
       << "\nThe window's tests need a display; run them under xvfb-run, as scripts/test.sh does.";
-  window_ =
-      std::make_unique<MainWindow>(interp_, file_system_, script_.factory(), contador_tarefas_);
+  window_ = std::make_unique<MainWindow>(interp_, file_system_, translators(), contador_tarefas_);
   eval(kRecorders);
 }
 

@@ -33,6 +33,9 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Where the window gets its translation clients: script_ unless a test
+  // puts the real client behind the window.
+  virtual TranslatorFactory translators() { return script_.factory(); }
 
   // Runs the fixed script `script` and returns its result; a Tcl error
   // fails the test.

@@ -1,7 +1,7 @@
 #include "app/x_windows.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <memory>
 #include <optional>
@@ -14,27 +14,17 @@ struct CloseDisplay {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-std::optional<unsigned long> property_cardinal(Display* display, Window window, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
-                         &count, &remaining, &data) != Success) {
-    return std::nullopt;
-  }
-  std::optional<unsigned long> value;
-  if (type == XA_CARDINAL && format == 32 && count == 1) {
-    value = *reinterpret_cast<unsigned long*>(data);
-  }
-  if (data != nullptr) XFree(data);
-  return value;
+bool has_instance(Display* display, Window window, const std::string& instance) {
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint) == 0) return false;
+  const bool same = hint.res_name != nullptr && instance == hint.res_name;
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  return same;
 }
 
-// A mapped, managed (not override-redirect) top-level window of `pid`.
-std::optional<Window> find_window(Display* display, pid_t pid) {
-  const Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", False);
+// A shown, managed (not override-redirect) top-level window of `instance`.
+std::optional<Window> find_window(Display* display, const std::string& instance) {
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -47,8 +37,7 @@ std::optional<Window> find_window(Display* display, pid_t pid) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
     if (attributes.override_redirect || attributes.map_state != IsViewable) continue;
-    const auto owner = property_cardinal(display, children[i], net_wm_pid);
-    if (owner && *owner == static_cast<unsigned long>(pid)) found = children[i];
+    if (has_instance(display, children[i], instance)) found = children[i];
   }
   if (children != nullptr) XFree(children);
   return found;
@@ -56,12 +45,12 @@ std::optional<Window> find_window(Display* display, pid_t pid) {
 
 }  // namespace
 
-bool close_window_of(pid_t pid, std::chrono::seconds limit) {
+bool close_window_of(const std::string& instance, std::chrono::seconds limit) {
   const std::unique_ptr<Display, CloseDisplay> display(XOpenDisplay(nullptr));
   if (!display) return false;
   const auto give_up = std::chrono::steady_clock::now() + limit;
   std::optional<Window> window;
-  while (!(window = find_window(display.get(), pid))) {
+  while (!(window = find_window(display.get(), instance))) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

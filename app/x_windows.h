@@ -2,15 +2,15 @@
 // child process under the same X display.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <string>
 
 namespace tradutor::app::testing {
 
-// Waits (for at most `limit`) until the process `pid` shows a top-level
-// window, then asks the window to close, as a window manager's close button
-// does (a WM_DELETE_WINDOW message). Returns whether a window was found.
-bool close_window_of(pid_t pid, std::chrono::seconds limit);
+// Waits (for at most `limit`) until a top-level window whose class hint has
+// the instance name `instance` (Tk uses the program's file name) is shown,
+// then asks it to close, as a window manager's close button does (a
+// WM_DELETE_WINDOW message). Returns whether such a window was found.
+bool close_window_of(const std::string& instance, std::chrono::seconds limit);
 
 }  // namespace tradutor::app::testing

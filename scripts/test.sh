@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the dev preset and runs the whole test suite
-# (the window's tests under a virtual X server).
+# Installs what is needed, builds and runs the whole test suite: the dev build,
+# then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The window's tests run under a private virtual X server.
+#
+#   bash scripts/test.sh              everything
+#   bash scripts/test.sh -R FaultTest only the dev build, with these CTest arguments
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+run_suite() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" "$@"
+}
+
 bash scripts/install-deps.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev
-# The window's tests need a display; xvfb-run gives them a private one.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset dev "$@"
+if [ $# -gt 0 ]; then
+  run_suite dev "$@"
+  exit 0
+fi
+run_suite asan -j2
+run_suite dev

@@ -27,7 +27,10 @@ std::string RecordedRequest::param(const std::string& name) const {
 
 namespace {
 
-constexpr const char* kJson = "application/json; charset=UTF-8";
+// The server compresses an answer for a client that accepts it only when its
+// content type is exactly this one.
+constexpr const char* kCompressedJson = "application/json";
+constexpr const char* kPlainJson = "application/json; charset=UTF-8";
 constexpr const char* kHtml = "text/html; charset=UTF-8";
 
 FakeEndpoint endpoint_of(const std::string& path, const std::string& client) {
@@ -96,6 +99,7 @@ std::pair<RecordedRequest, std::optional<Fault>> FakeTranslateService::State::re
   recorded.query.insert(request.params.begin(), request.params.end());
   recorded.content_type = request.get_header_value("Content-Type");
   recorded.user_agent = request.get_header_value("User-Agent");
+  recorded.accept_encoding = request.get_header_value("Accept-Encoding");
   recorded.body = std::move(body);
   recorded.endpoint = endpoint_of(recorded.path, recorded.param("client"));
   if (starts_with(recorded.content_type, "application/x-www-form-urlencoded")) {
@@ -152,6 +156,24 @@ void FakeTranslateService::State::serve(const httplib::Request& request,
     hang();
     fault.reset();
   }
+  if (fault && fault->kind == Fault::Kind::kStallMidAnswer) {
+    // Promise the right answer, send half, then stall; the connection closes
+    // when the stall ends.
+    answer(recorded, std::nullopt, response);
+    const std::string content_type = response.get_header_value("Content-Type");
+    const std::size_t size = response.body.size();
+    std::string half = response.body.substr(0, size / 2);
+    response.body.clear();
+    response.headers.erase("Content-Type");
+    response.set_content_provider(
+        size, content_type,
+        [this, half = std::move(half)](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset == 0) return sink.write(half.data(), half.size());
+          hang();
+          return false;
+        });
+    return;
+  }
   answer(recorded, fault, response);
 }
 
@@ -191,6 +213,7 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
                                ? single_text_answer(translation, request.param("sl") == "auto")
                                : segments_answer(text, translation);
 
+  const char* const kJson = options.compress ? kCompressedJson : kPlainJson;
   response.status = 200;
   if (!fault || fault->kind == Fault::Kind::kHugeAnswer) {
     response.set_content(json, kJson);
@@ -226,6 +249,7 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
                                     });
       break;
     case Fault::Kind::kHang:
+    case Fault::Kind::kStallMidAnswer:
     case Fault::Kind::kHugeAnswer:
       break;  // handled above
   }

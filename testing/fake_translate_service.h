@@ -43,6 +43,8 @@ struct Fault {
     kOtherShape,      // status 200, valid JSON of another shape
     kHang,            // no answer until release_hangs(), stop() or the hang limit
     kDropConnection,  // status 200, half the answer, then the connection closes
+    kStallMidAnswer,  // status 200, half the answer, then nothing until release_hangs(),
+                      // stop() or the hang limit; then the connection closes
     kHugeAnswer,      // a right answer whose translation ends in `extra_bytes` "x"s
   };
   Kind kind;
@@ -62,6 +64,7 @@ struct RecordedRequest {
   std::multimap<std::string, std::string> query;  // decoded
   std::string content_type;
   std::string user_agent;
+  std::string accept_encoding;
   std::string body;  // as received
   std::string q;     // the text, decoded from the form body or the query
   bool q_is_utf8 = false;
@@ -82,6 +85,10 @@ class FakeTranslateService {
     bool trim_edges = true;
     // Damage time lines as the real service does (damage_time_lines()).
     bool damage_time_lines = true;
+    // Compress JSON answers (brotli or gzip, as the client accepts), as the
+    // real service does. Off by default: compressing costs the fake more
+    // time than anything else it does.
+    bool compress = false;
     // Waited before every answer.
     std::chrono::milliseconds latency{0};
     // The longest a kHang lasts.

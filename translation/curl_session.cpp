@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <memory>
+#include <new>
 
 #include "translation/failure.h"
 
@@ -27,16 +28,24 @@ struct Sink {
   std::string* body;
   std::size_t max_bytes;
   bool too_large = false;
+  bool out_of_memory = false;
 };
 
-std::size_t append_to_sink(char* data, std::size_t size, std::size_t count, void* user) {
+// Called by libcurl, so it must not throw: returning 0 makes libcurl abandon
+// the transfer.
+std::size_t append_to_sink(char* data, std::size_t size, std::size_t count, void* user) noexcept {
   auto* sink = static_cast<Sink*>(user);
   const std::size_t bytes = size * count;
   if (sink->body->size() + bytes > sink->max_bytes) {
     sink->too_large = true;
-    return 0;  // makes libcurl abandon the transfer
+    return 0;
   }
-  sink->body->append(data, bytes);
+  try {
+    sink->body->append(data, bytes);
+  } catch (const std::bad_alloc&) {
+    sink->out_of_memory = true;
+    return 0;
+  }
   return bytes;
 }
 
@@ -104,6 +113,7 @@ HttpExchange CurlSession::post_form(const std::string& url, std::string_view for
   curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
 
+  if (sink.out_of_memory) throw std::bad_alloc();
   exchange.curl_code = static_cast<int>(code);
   exchange.too_large = sink.too_large;
   if (code != CURLE_OK) exchange.curl_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
@@ -126,7 +136,7 @@ std::string CurlSession::escape(std::string_view text) {
       curl_easy_escape(static_cast<CURL*>(easy_), text.data(), static_cast<int>(text.size())),
       &curl_free);
   if (escaped == nullptr)
-    throw Failure("memória insuficiente para falar com o serviço de tradução");
+    throw Failure("não há memória suficiente para falar com o serviço de tradução");
   return std::string(escaped.get());
 }
 

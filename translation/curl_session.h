@@ -52,7 +52,8 @@ class CurlSession {
 
   // POSTs `form_body` (already encoded) as application/x-www-form-urlencoded
   // UTF-8 to `url`, with a desktop browser's User-Agent. Never throws for a
-  // network or HTTP failure: they are in the result.
+  // network or HTTP failure: they are in the result. Throws std::bad_alloc
+  // when the answer does not fit in memory.
   HttpExchange post_form(const std::string& url, std::string_view form_body);
 
   // `text` percent-encoded for a URL or form: every byte but the letters and

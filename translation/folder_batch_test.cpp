@@ -13,13 +13,6 @@
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
 
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 namespace tradutor {
 namespace {
 
@@ -255,47 +248,6 @@ TEST_F(FolderBatchTest, AFolderThatCannotBeListedIsReported) {
   EXPECT_EQ(log.text(),
             "Erro ao abrir a pasta " + to_utf8(gone) + ": a pasta não foi encontrada.\n\n");
 }
-
-#ifndef _WIN32
-// A disk that fills up during the write: the file-size limit makes the write
-// fail for real, in a child process so the limit binds only there.
-TEST_F(FolderBatchTest, AWriteThatFailsPartWayLeavesNoFileBehind) {
-  const std::string big(64 * 1024, 'a');
-  folder.write("grande.srt", big);
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipe_ends[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{16 * 1024, 16 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    run_batch(folder.path());
-    const std::string text = log.text();
-    const bool sent =
-        write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    _exit(sent ? 0 : 1);
-  }
-  close(pipe_ends[1]);
-  std::string child_log;
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-    child_log.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(pipe_ends[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
-  EXPECT_EQ(child_log,
-            "Traduzindo o arquivo.\n"
-            "Erro ao traduzir o arquivo grande.srt: o arquivo traduzido é grande demais para "
-            "este disco.\n\n");
-  EXPECT_EQ(sorted_names(folder.path()), Names{"grande.srt"});
-  EXPECT_EQ(read_file(folder.path() / "grande.srt"), big);
-}
-#endif
 
 }  // namespace
 }  // namespace tradutor

@@ -20,6 +20,7 @@ if(TRADUTOR_BUILD_TESTS)
     ${CMAKE_CURRENT_LIST_DIR}/curl_session_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exchange_verdict_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/google_answer_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/google_client_batch_faults_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/google_client_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/google_client_faults_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/google_client_file_test.cpp

@@ -33,7 +33,9 @@ struct GoogleTranslatorOptions {
 
   std::chrono::milliseconds connect_timeout = std::chrono::seconds(10);
   std::chrono::milliseconds request_timeout = std::chrono::seconds(60);
-  // A transfer during which not one byte moves for this long is abandoned.
+  // A transfer during which not one byte moves for this long is abandoned
+  // (libcurl judges the speed over the last few seconds, so it takes some
+  // seconds more).
   std::chrono::seconds stall_time = std::chrono::seconds(20);
   // No real answer to a 5000-character text comes near this.
   std::size_t max_answer_bytes = 16 * 1024 * 1024;
@@ -42,7 +44,7 @@ struct GoogleTranslatorOptions {
   // follow the first as there are pauses.
   std::vector<std::chrono::milliseconds> retry_pauses = {
       std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(7)};
-  // How a pause is waited out.
+  // How a pause is waited out; sleeping when empty.
   std::function<void(std::chrono::milliseconds)> pause;
 };
 

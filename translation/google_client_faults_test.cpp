@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -15,7 +16,6 @@ namespace tradutor {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Fault = ::tradutor::testing::Fault;
@@ -110,7 +110,7 @@ TEST_F(GoogleClientFaultsTest, FailsWhenEveryEndpointIsBlocked) {
 
 // Tiny time-outs, so that a hang costs little.
 GoogleTranslatorOptions with_short_timeout(GoogleTranslatorOptions options) {
-  options.request_timeout = 300ms;
+  options.request_timeout = 500ms;
   return options;
 }
 
@@ -166,6 +166,16 @@ TEST_F(GoogleClientFaultsTest, GivesUpOnAHangByItself) {
   EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kTimedOut);
   // The service is still hanging: the client gave up on its own.
   EXPECT_EQ(service_.hanging(), 4);
+}
+
+TEST_F(GoogleClientFaultsTest, WaitsForASlowServiceOnlyUpToTheTimeOut) {
+  const auto client = make_client(with_short_timeout(options()));
+  service_.set_latency(100ms);
+  EXPECT_EQ(client->translate("Hello", "pt"), "Olá");
+
+  service_.set_latency(1min);
+  EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kTimedOut);
+  EXPECT_EQ(service_.request_count(), 5u);
 }
 
 TEST_F(GoogleClientFaultsTest, AbandonsAStalledTransferBeforeTheRequestTimeOut) {

@@ -9,16 +9,18 @@
 #include <ostream>
 #include <string>
 
+#include "testing/text_helpers.h"
 #include "translation/google_client_fixture.h"
 
 namespace tradutor {
 namespace {
 
 using ::testing::Each;
-using ::testing::ElementsAre;
 using ::testing::Field;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
+using ::tradutor::testing::repeat;
 
 using GoogleClientTest = GoogleClientFixture;
 
@@ -66,6 +68,20 @@ TEST_F(GoogleClientTest, EncodesEveryByteThatNeedsIt) {
                                       "0123456789-._~%"),
             std::string::npos)
       << encoded;
+}
+
+TEST(GoogleClientCompressionTest, DecodesACompressedAnswer) {
+  testing::FakeTranslateService::Options service_options;
+  service_options.compress = true;
+  testing::FakeTranslateService service(service_options);
+  GoogleTranslatorOptions options;
+  options.googleapis_base = service.base_url();
+  GoogleTranslator client(options);
+
+  const std::string text = repeat("Hello my friend, where is the big cat?\n", 200);
+  EXPECT_EQ(client.translate(text, "pt"), repeat("Olá meu amigo, onde está o grande gato?\n", 200));
+  // So the answer came compressed.
+  EXPECT_THAT(service.requests().at(0).accept_encoding, HasSubstr("gzip"));
 }
 
 TEST_F(GoogleClientTest, SendsTheLanguageGiven) {

@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "translation/failure.h"
-#include "translation/paths.h"
 #include "translation/system_errors.h"
 
 #ifdef _WIN32
@@ -30,6 +29,8 @@ std::error_code last_errno() { return {errno, std::generic_category()}; }
 
 [[noreturn]] void fail(std::error_code error, Alvo alvo) { throw Failure(motivo(error, alvo)); }
 
+enum class Kind { kRegular, kFolder, kOther };
+
 #ifdef _WIN32
 int open_file(const fs::path& path, int flags) {
   return _wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -42,6 +43,16 @@ long long write_some(int fd, const char* data, std::size_t size) {
 }
 int flush_to_disk(int fd) { return _commit(fd); }
 int close_file(int fd) { return _close(fd); }
+// What is open as `fd`, and its size when it is a regular file.
+std::error_code kind_of(int fd, Kind& kind, unsigned long long& size) {
+  struct _stat64 status;
+  if (_fstat64(fd, &status) != 0) return last_errno();
+  kind = (status.st_mode & _S_IFMT) == _S_IFREG   ? Kind::kRegular
+         : (status.st_mode & _S_IFMT) == _S_IFDIR ? Kind::kFolder
+                                                  : Kind::kOther;
+  size = static_cast<unsigned long long>(status.st_size);
+  return {};
+}
 constexpr int kRead = _O_RDONLY;
 constexpr int kCreateNew = _O_WRONLY | _O_CREAT | _O_EXCL;
 #else
@@ -56,7 +67,18 @@ long long write_some(int fd, const char* data, std::size_t size) {
 }
 int flush_to_disk(int fd) { return ::fsync(fd); }
 int close_file(int fd) { return ::close(fd); }
-constexpr int kRead = O_RDONLY;
+std::error_code kind_of(int fd, Kind& kind, unsigned long long& size) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return last_errno();
+  kind = S_ISREG(status.st_mode)   ? Kind::kRegular
+         : S_ISDIR(status.st_mode) ? Kind::kFolder
+                                   : Kind::kOther;
+  size = static_cast<unsigned long long>(status.st_size);
+  return {};
+}
+// Without O_NONBLOCK, opening a FIFO would wait for ever for a writer; on a
+// regular file it changes nothing.
+constexpr int kRead = O_RDONLY | O_NONBLOCK;
 constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL;
 #endif
 
@@ -134,14 +156,12 @@ bool unsupported(int error) {
 fs::path temporary_beside(const fs::path& target) {
   std::random_device random;
   const unsigned long long tag = (static_cast<unsigned long long>(random()) << 32) | random();
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", tag);
-  // Hidden, and never ending in ".srt", so that no batch takes it for a subtitle.
-  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, a false alarm)
-  // on "." + std::string.
-  std::string name = ".";
-  name.append(to_utf8(target.filename())).append(".").append(hex).append(".tmp");
-  return target.parent_path() / from_utf8(name);
+  char name[40];
+  // Hidden, and never ending in ".srt", so that no batch takes it for a
+  // subtitle. Short whatever the target's name: a target whose name is near
+  // the system's limit must still be writable.
+  std::snprintf(name, sizeof name, ".tradutor-%016llx.tmp", tag);
+  return target.parent_path() / name;
 }
 
 }  // namespace
@@ -168,14 +188,25 @@ bool RealFileSystem::exists(const fs::path& path) {
 
 std::string RealFileSystem::read(const fs::path& path) {
   std::error_code error;
+  // Windows cannot open a folder; say what it is rather than "no permission".
   if (fs::is_directory(path, error))
     fail(std::make_error_code(std::errc::is_a_directory), Alvo::kArquivoOrigem);
   File file(open_file(path, kRead));
   if (file.fd() < 0) fail(last_errno(), Alvo::kArquivoOrigem);
-  const auto size_hint = fs::file_size(path, error);
+  Kind kind = Kind::kOther;
+  unsigned long long size = 0;
+  if (const std::error_code status_error = kind_of(file.fd(), kind, size)) {
+    fail(status_error, Alvo::kArquivoOrigem);
+  }
+  if (kind == Kind::kFolder) {
+    fail(std::make_error_code(std::errc::is_a_directory), Alvo::kArquivoOrigem);
+  }
+  // A FIFO or a device (a link to /dev/zero, a name like CON.srt on Windows)
+  // could keep the read waiting, or growing, for ever.
+  if (kind != Kind::kRegular) throw Failure("não é um arquivo comum");
   std::string content;
   // One byte more than the size, so that the end shows without growing the buffer.
-  content.resize(error ? 1 << 16 : static_cast<std::size_t>(size_hint) + 1);
+  content.resize(static_cast<std::size_t>(size) + 1);
   std::size_t filled = 0;
   while (true) {
     if (filled == content.size()) content.resize(content.size() * 2);

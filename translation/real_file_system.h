@@ -1,8 +1,11 @@
 // RealFileSystem: FileSystem on the machine's disks.
 //
-// write_new writes a hidden temporary file beside the target (its name never
-// ends in ".srt"), flushes it to disk, then moves it to the target's name with
-// a move that fails rather than replace anything. Where the folder's file
+// read takes only regular files: a folder, a FIFO or a device is refused
+// before anything is read, since reading one could wait or grow for ever.
+//
+// write_new writes a hidden temporary file beside the target (a short name
+// that never ends in ".srt"), flushes it to disk, then moves it to the
+// target's name with a move that fails rather than replace anything. Where the folder's file
 // system has no such move (FAT and exFAT have no hard links, some have no
 // no-replace rename), the target is created exclusively and written directly
 // instead. Whatever fails, the temporary file and any partial target are

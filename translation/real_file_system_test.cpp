@@ -8,6 +8,10 @@
 #include "testing/temp_folder.h"
 #include "translation/failure.h"
 
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
+
 namespace tradutor {
 namespace {
 
@@ -63,6 +67,19 @@ TEST(RealFileSystemTest, WriteNewNeverReplacesAnything) {
   }
 }
 
+TEST(RealFileSystemTest, WriteNewTakesTargetsNamedUpToTheSystemsLimit) {
+  // 255 bytes: the temporary file's name must not be longer than the target's.
+  const std::string name = std::string(248, 'x') + ".pt.srt";
+  for (const auto& moves : kAllMoves) {
+    SCOPED_TRACE(std::to_string(moves.rename_noreplace) + std::to_string(moves.hard_link));
+    testing::TempFolder folder;
+    RealFileSystem file_system(moves);
+    file_system.write_new(folder.path() / name, "conteúdo");
+    EXPECT_EQ(read_file(folder.path() / name), "conteúdo");
+    EXPECT_EQ(sorted_names(folder.path()), Names{name});
+  }
+}
+
 TEST(RealFileSystemTest, WriteNewIntoAMissingFolderFails) {
   testing::TempFolder folder;
   RealFileSystem file_system;
@@ -84,6 +101,15 @@ TEST(RealFileSystemTest, ReadGivesTheBytesOrAReason) {
             "é uma pasta, não um arquivo");
   EXPECT_EQ(reason_of([&] { file_system.read(folder.path() / "nao_existe.srt"); }),
             "o arquivo não foi encontrado");
+#ifdef __linux__
+  // Reading a FIFO would wait for ever for a writer, a device for ever grow.
+  ASSERT_EQ(mkfifo((folder.path() / "fila.srt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", folder.path() / "zero.srt");
+  for (const char* name : {"fila.srt", "zero.srt"}) {
+    EXPECT_EQ(reason_of([&] { file_system.read(folder.path() / name); }), "não é um arquivo comum")
+        << name;
+  }
+#endif
 }
 
 TEST(RealFileSystemTest, ListGivesNamesOnlyOneLevelDeep) {

@@ -1,0 +1,132 @@
+// The fake service speaks the real service's protocol; checked with a plain
+// HTTP client so that the Google client's own tests can rely on it.
+#include "testing/fake_translate_service.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "testing/fake_answers.h"
+#include "testing/fake_translation.h"
+
+namespace tradutor::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Field;
+using json = nlohmann::json;
+
+class FakeTranslateServiceTest : public ::testing::Test {
+ protected:
+  httplib::Client client() { return httplib::Client("127.0.0.1", service_.port()); }
+
+  FakeTranslateService service_;
+};
+
+TEST_F(FakeTranslateServiceTest, AnswersSegmentsSplitAfterEachLineFeed) {
+  auto http = client();
+  const auto result = http.Post("/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t",
+                                "q=%20Hello%0Amy%20friend%0A%0Athe%20cat%0A",
+                                "application/x-www-form-urlencoded;charset=UTF-8");
+
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  const json answer = json::parse(result->body);
+  EXPECT_EQ(answer[0],
+            json::parse(R"([["Olá\n","Hello\n",null,null,10],)"
+                        R"(["meu amigo\n","my friend\n",null,null,10],)"
+                        R"(["\n","\n",null,null,10],["o gato","the cat",null,null,10]])"));
+  EXPECT_EQ(answer[2], "en");
+  const auto requests = service_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].q, " Hello\nmy friend\n\nthe cat\n");
+  EXPECT_EQ(requests[0].q_code_points, 26u);
+  EXPECT_EQ(requests[0].endpoint, FakeEndpoint::kGtx);
+}
+
+TEST_F(FakeTranslateServiceTest, AnswersClients5ByGetOrPostInItsShapes) {
+  auto http = client();
+  const auto detected = http.Get("/translate_a/t?client=dict-chrome-ex&sl=auto&tl=pt&q=Hello");
+  const auto given = http.Post("/translate_a/t?client=dict-chrome-ex&sl=en&tl=pt", "q=Hello",
+                               "application/x-www-form-urlencoded");
+
+  ASSERT_TRUE(detected);
+  ASSERT_TRUE(given);
+  EXPECT_EQ(detected->body, R"([["Olá","en"]])");
+  EXPECT_EQ(given->body, R"(["Olá"])");
+  EXPECT_THAT(service_.requests(), ElementsAre(Field(&RecordedRequest::method, "GET"),
+                                               Field(&RecordedRequest::method, "POST")));
+}
+
+TEST_F(FakeTranslateServiceTest, AnswersAWhiteSpaceTextWithANullSegmentList) {
+  auto http = client();
+  const auto result = http.Post("/translate_a/single?client=dict-chrome-ex&sl=auto&tl=pt&dt=t",
+                                "q=%20%0A", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(json::parse(result->body)[0].is_null());
+}
+
+TEST_F(FakeTranslateServiceTest, ScriptsFaultsByRequestNumberBeforeEndpoint) {
+  service_.fail_endpoint(FakeEndpoint::kGtx, Fault::http_status(503));
+  service_.fail_request(2, Fault::http_status(302));
+  auto http = client();
+  const std::string path = "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t&q=Hello";
+
+  const auto first = http.Get(path);
+  const auto second = http.Get(path);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(first->status, 503);
+  EXPECT_EQ(second->status, 302);
+  EXPECT_EQ(second->get_header_value("Location").rfind(service_.base_url() + "/sorry/index?", 0),
+            0u);
+}
+
+TEST_F(FakeTranslateServiceTest, AStallSendsHalfTheAnswerThenNothingUntilReleased) {
+  service_.fail_request(1, Fault::of(Fault::Kind::kStallMidAnswer));
+  auto http = client();
+  std::string received;
+  const auto result = http.Get("/translate_a/t?client=dict-chrome-ex&sl=auto&tl=pt&q=Hello",
+                               [&](const char* data, std::size_t size) {
+                                 received.append(data, size);
+                                 // Half the answer is here; wait for the stall, then end it.
+                                 while (service_.hanging() == 0) std::this_thread::yield();
+                                 service_.release_hangs();
+                                 return true;
+                               });
+  EXPECT_FALSE(result) << "the connection should close before the answer is complete";
+  const std::string whole = R"([["Olá","en"]])";
+  EXPECT_EQ(received, whole.substr(0, whole.size() / 2));
+}
+
+TEST_F(FakeTranslateServiceTest, CountsConnections) {
+  const std::string path = "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t&q=Hello";
+  {
+    auto kept_alive = client();
+    kept_alive.set_keep_alive(true);
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(kept_alive.Get(path));
+  }
+  EXPECT_EQ(service_.connections(), 1);
+  {
+    auto closing = client();
+    ASSERT_TRUE(closing.Get(path));
+    ASSERT_TRUE(closing.Get(path));
+  }
+  EXPECT_EQ(service_.connections(), 3);
+  EXPECT_EQ(service_.requests().back().connection, 3);
+}
+
+TEST(FakeTranslationTest, TranslatesListedWordsKeepingCase) {
+  EXPECT_EQ(fake_translate("Hello, my FRIEND. Where is 00:01 the Cat?", "pt"),
+            "Olá, meu Amigo. Onde está 00:01 o Gato?");
+  EXPECT_EQ(fake_translate("Hello", "es"), "Hello");
+  EXPECT_EQ(damage_time_lines("1\n00:00:01,000 --> 00:00:04,000\nNota: hoje\n"),
+            "1\n00: 00: 01,000 -> 00: 00: 04,000\nNota: hoje\n");
+}
+
+}  // namespace
+}  // namespace tradutor::testing
