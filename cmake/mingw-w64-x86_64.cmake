@@ -29,6 +29,11 @@ if(TRADUTOR_WINDOWS_PREFIX)
   set(ENV{PKG_CONFIG_PATH} "")
 endif()
 
+# GCC 12 at -O2 and above raises false -Wrestrict warnings inside
+# std::string's own code (GCC bug 105329, mended in GCC 13), which would fail
+# a build with warnings as errors. Debian 12's MinGW-w64 compiler is GCC 12.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 # The C and C++ runtimes and winpthread go into the executable, so that it
 # needs no MinGW DLLs beside it; Tcl, Tk and zlib stay DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

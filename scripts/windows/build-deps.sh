@@ -4,7 +4,8 @@
 #   Tcl/Tk 8.6.13 from Debian's source packages: tcl86.dll, tk86.dll and
 #          their script libraries lib/tcl8.6, lib/tk8.6
 #   curl   7.88.1 from Debian's source package, with Debian's fixes, static,
-#          HTTP(S) only, on Windows' own TLS (Schannel)
+#          HTTP(S) only, on Windows' own TLS (Schannel), decoding gzip and
+#          deflate answers with Debian's static zlib for Windows
 #   GoogleTest from Debian's googletest source
 #   nlohmann/json, utfcpp: Debian's headers, made visible to the cross
 #          build through PREFIX/include and small CMake configs
@@ -32,9 +33,10 @@ licence() {  # name file
   cp "$2" "$prefix/share/licenses/$1.txt"
 }
 
-# A stamp per library, holding the version built.
-built() { [ -f "$prefix/.built-$1" ]; }
-mark_built() { echo "${2:-}" >"$prefix/.built-$1"; }
+# A stamp per library: its first line says how it was built (the recipe),
+# the second the Debian version. A library whose recipe changed is rebuilt.
+built() { [ -f "$prefix/.built-$1" ] && [ "$(head -n 1 "$prefix/.built-$1")" = "${2:-}" ]; }
+mark_built() { printf '%s\n%s\n' "${2:-}" "${3:-}" >"$prefix/.built-$1"; }
 step() { echo "== $*" >&2; }
 
 # The sources are fetched only when something is left to build.
@@ -103,6 +105,7 @@ tcl() {
   mkdir -p "$src/compat/zlib/win64"
   cp "$sysroot/lib/zlib1.dll" "$sysroot/lib/libz.dll.a" "$src/compat/zlib/win64/"
   cp "$sysroot/include/zlib.h" "$sysroot/include/zconf.h" "$src/compat/zlib/"
+  rm -rf "$work/tcl-build"
   mkdir -p "$work/tcl-build"
   (
     cd "$work/tcl-build"
@@ -112,7 +115,7 @@ tcl() {
     make install-binaries install-libraries >install.log
   )
   licence tcl "$src/license.terms"
-  mark_built tcl "$version"
+  mark_built tcl "" "$version"
 }
 
 tk() {
@@ -123,6 +126,7 @@ tk() {
   step "Tk $version"
   src=$(unpack "$orig" tk)
   rm -f "$src/win"/*.exe
+  rm -rf "$work/tk-build"
   mkdir -p "$work/tk-build"
   (
     cd "$work/tk-build"
@@ -132,7 +136,7 @@ tk() {
     make install-binaries install-libraries >install.log
   )
   licence tk "$src/license.terms"
-  mark_built tk "$version"
+  mark_built tk "" "$version"
 }
 
 # pkg-config files, so the program's build finds Tcl and Tk the same way on
@@ -165,9 +169,12 @@ PC
   mark_built pkgconfig
 }
 
+# How curl is built; changing it rebuilds curl.
+curl_recipe="schannel zlib-static http-only"
+
 curl() {
   local version orig debian src patch
-  built curl && return
+  built curl "$curl_recipe" && return
   fetch_sources
   read -r version orig debian < <(source_of curl)
   step "curl $version"
@@ -179,19 +186,21 @@ curl() {
     while read -r patch; do
       patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
     done
+  rm -rf "$work/curl-build"
   cmake -S "$src" -B "$work/curl-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
-    -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF \
+    -DCURL_ZLIB=ON -DZLIB_INCLUDE_DIR="$sysroot/include" -DZLIB_LIBRARY="$sysroot/lib/libz.a" \
+    -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF \
     -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBPSL=OFF \
     -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF \
     -DENABLE_UNIX_SOCKETS=OFF >"$work/curl-configure.log"
   cmake --build "$work/curl-build" -j "$jobs" >"$work/curl-build.log"
   cmake --install "$work/curl-build" >"$work/curl-install.log"
   licence curl "$src/COPYING"
-  mark_built curl "$version"
+  mark_built curl "$curl_recipe" "$version"
 }
 
 # The fake translation service of the tests needs cpp-httplib, whose Debian
@@ -219,12 +228,13 @@ Version: ${version%%+*}
 Libs: -lws2_32
 Cflags: -I\${includedir}
 PC
-  mark_built cpp-httplib "$version"
+  mark_built cpp-httplib "" "$version"
 }
 
 googletest() {
   built googletest && return
   step "GoogleTest (Debian's source)"
+  rm -rf "$work/googletest-build"
   cmake -S /usr/src/googletest -B "$work/googletest-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
