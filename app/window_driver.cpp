@@ -8,7 +8,13 @@
 //       answers the folder dialog with FOLDER, chooses "Arquivo -> Escolher
 //       Pasta", saves a picture of the window (ImageMagick's import), then
 //       chooses "Sair".
+//   tradutor_window_driver traduzir FOLDER
+//       answers the folder dialog with FOLDER, chooses "Arquivo -> Escolher
+//       Pasta" (the scripted translator upper-cases ASCII letters), prints
+//       the log's text on stdout, then chooses "Sair". On Windows this is the
+//       whole road of a file under wine: dialog, names, disk, line ends.
 //
+// FOLDER is UTF-8 (on Windows, the manifest makes the command line UTF-8).
 // Should a step fail, the driver prints the error and exits with status 4;
 // should the loop not end, it exits with status 3 after a minute.
 #include <tcl.h>
@@ -23,6 +29,7 @@
 #include "app/tcl_command.h"
 #include "app/tcl_text.h"
 #include "testing/scripted_translator.h"
+#include "translation/paths.h"
 
 namespace {
 
@@ -61,7 +68,8 @@ void save_picture(Tcl_Interp* interp, const std::filesystem::path& image) {
 
 int usage() {
   std::cerr << "usage: tradutor_window_driver sair\n"
-               "       tradutor_window_driver screenshot FOLDER IMAGE.png\n";
+               "       tradutor_window_driver screenshot FOLDER IMAGE.png\n"
+               "       tradutor_window_driver traduzir FOLDER\n";
   return 2;
 }
 
@@ -76,8 +84,8 @@ int main(int argc, char* argv[]) {
       eval_literal(interp, "after 0 {.menubar.menu_arquivo invoke 1}");
     };
   } else if (mode == "screenshot" && argc == 4) {
-    const std::filesystem::path folder = argv[2];
-    const std::filesystem::path image = argv[3];
+    const std::filesystem::path folder = tradutor::from_utf8(argv[2]);
+    const std::filesystem::path image = tradutor::from_utf8(argv[3]);
     before_loop = [folder, image](Tcl_Interp* interp) {
       Tcl_SetVar2Ex(interp, "::driver_folder", nullptr, tradutor::app::path_obj(folder).get(),
                     TCL_GLOBAL_ONLY);
@@ -88,6 +96,21 @@ int main(int argc, char* argv[]) {
         call(interp, {".menubar.menu_arquivo", "invoke", 1});
       });
       eval_literal(interp, "after 0 ::driver::screenshot");
+    };
+  } else if (mode == "traduzir" && argc == 3) {
+    const std::filesystem::path folder = tradutor::from_utf8(argv[2]);
+    script.transform = tradutor::testing::upper_ascii;
+    before_loop = [folder](Tcl_Interp* interp) {
+      Tcl_SetVar2Ex(interp, "::driver_folder", nullptr, tradutor::app::path_obj(folder).get(),
+                    TCL_GLOBAL_ONLY);
+      eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
+      tradutor::app::define_command(interp, "::driver::traduzir", [interp] {
+        call(interp, {".menubar.menu_arquivo", "invoke", 0});
+        std::cout << text_of(call(interp, {".process_text", "get", "1.0", "end-1c"}).get())
+                  << std::flush;
+        call(interp, {".menubar.menu_arquivo", "invoke", 1});
+      });
+      eval_literal(interp, "after 0 ::driver::traduzir");
     };
   } else {
     return usage();

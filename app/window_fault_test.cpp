@@ -24,6 +24,7 @@
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
 #include "testing/temp_folder.h"
+#include "testing/text_helpers.h"
 #include "translation/google_client.h"
 #include "translation/names.h"
 #include "translation/paths.h"
@@ -48,8 +49,9 @@ using FakeTranslateService = tradutor::testing::FakeTranslateService;
 
 const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
 
+// What a translation holds on the disk (line ends as the system writes them).
 std::string translated(std::string_view source) {
-  return tradutor::testing::fake_translate(source, "pt");
+  return tradutor::testing::as_written(tradutor::testing::fake_translate(source, "pt"));
 }
 
 // One batch: its folder, the fault it meets and what it must give.
@@ -152,10 +154,14 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
   {
     Batch batch{new_folder("nomes")};
     const std::vector<std::string> names = {
-        "[exec touch injected].srt",        "$x ${y} $::env(HOME).srt",
-        "{chaves} }abertas{ {.srt",         "\"aspas\" \\ barra; exit 7;.srt",
-        "  espaços  e acentuação ÇÃÕ .srt", "emoji 🎬🍿.srt",
+        "[exec touch injected].srt",
+        "$x ${y} $::env(HOME).srt",
+        "{chaves} }abertas{ {.srt",
+        "  espaços  e acentuação ÇÃÕ .srt",
+        "emoji 🎬🍿.srt",
 #ifndef _WIN32
+        // Names Windows cannot have: quotes and back slashes, bytes that are not UTF-8.
+        "\"aspas\" \\ barra; exit 7;.srt",
         "caf\xE9 n\xE3o \xE9 UTF-8.srt",
 #endif
     };

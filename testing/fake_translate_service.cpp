@@ -14,7 +14,9 @@
 
 #include "testing/fake_answers.h"
 #include "testing/fake_translation.h"
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 #include "testing/self_signed_certificate.h"
+#endif
 
 namespace tradutor::testing {
 
@@ -72,7 +74,9 @@ struct FakeTranslateService::State {
   }
 
   Options options;  // latency guarded by `mutex`; the rest fixed
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
   std::optional<SelfSignedCertificate> certificate;
+#endif
   std::unique_ptr<httplib::Server> server;
   std::thread listener;
   std::atomic<bool> listener_done = false;
@@ -266,9 +270,13 @@ FakeTranslateService::FakeTranslateService(Options options)
     : state_(std::make_unique<State>(options)) {
   State& state = *state_;
   if (options.tls) {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     state.certificate.emplace();
     state.server = std::make_unique<httplib::SSLServer>(state.certificate->certificate(),
                                                         state.certificate->key());
+#else
+    throw std::runtime_error("fake service: this build has no TLS");
+#endif
   } else {
     state.server = std::make_unique<httplib::Server>();
   }

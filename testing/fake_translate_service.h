@@ -79,7 +79,7 @@ class FakeTranslateService {
  public:
   struct Options {
     // Serve HTTPS with a fresh self-signed certificate, which no client
-    // should trust.
+    // should trust. Not on Windows, whose build of the service has no TLS.
     bool tls = false;
     // Drop the text's leading and trailing white space before translating.
     bool trim_edges = true;

@@ -13,6 +13,28 @@ inline std::size_t code_points(std::string_view text) {
   return static_cast<std::size_t>(utf8::distance(text.begin(), text.end()));
 }
 
+// The line end the program writes files with on this system. Spelled out here
+// rather than taken from the program, so that the tests check it.
+#ifdef _WIN32
+inline constexpr std::string_view kSystemLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kSystemLineEnd = "\n";
+#endif
+
+// `text` as the program writes it to a file: each line feed as kSystemLineEnd.
+inline std::string as_written(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      out.append(kSystemLineEnd);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 inline std::string repeat(std::string_view piece, std::size_t times) {
   std::string out;
   out.reserve(piece.size() * times);

@@ -56,6 +56,8 @@ const std::string kSubtitle =
 
 // The scripted service upper-cases ASCII letters; time lines come back intact.
 std::string translated(std::string_view source) { return testing::upper_ascii(source); }
+// What the translation of `source` holds on the disk (the system's line ends).
+std::string on_disk(std::string_view source) { return testing::as_written(translated(source)); }
 
 using testing::failure_line;
 using testing::saved_lines;
@@ -119,7 +121,7 @@ std::string next_batch_problems(Bench& bench) {
     problems += "next batch logged: " + log.text();
   }
   if (testing::sorted_names(folder) != Names{"Depois.pt.srt", "Depois.srt"} ||
-      testing::read_file(folder / "Depois.pt.srt") != translated(kSubtitle)) {
+      testing::read_file(folder / "Depois.pt.srt") != on_disk(kSubtitle)) {
     problems += "next batch did not write its output\n";
   }
   return problems;
@@ -225,7 +227,7 @@ Expected all_translated(Bench& bench, const Names& names,
   for (const auto& name : listing_order(bench.folder.path())) {
     const std::string output = sin_extension(name) + ".pt.srt";
     expected.log += saved_lines(shown(output));
-    expected.added[output] = translated(kSubtitle);
+    expected.added[output] = on_disk(kSubtitle);
     ++count;
   }
   expected.log += summary_line(count);
@@ -272,13 +274,16 @@ std::vector<Row> file_rows() {
          const std::string big = hundred_megabytes();
          b.folder.write("grande.srt", big);
          return Expected{"Traduzindo o arquivo.\n" + saved_lines("grande.pt.srt") + summary_line(1),
-                         {{"grande.pt.srt", translated(big)}}};
+                         {{"grande.pt.srt", on_disk(big)}}};
        }},
+#ifndef _WIN32
+      // Symbolic links need an administrator on Windows (and wine has none).
       {"ADanglingLink",
        [](Bench& b) {
          fs::create_symlink(b.folder.path() / "nada", b.folder.path() / "perdido.srt");
          return Expected{failure_line("perdido.srt", "o arquivo não foi encontrado")};
        }},
+#endif
       {"SourceVanishedAfterListing",
        [](Bench& b) {
          b.folder.write("a.srt", kSubtitle);
@@ -298,7 +303,7 @@ std::vector<Row> file_rows() {
                          [&b, moved](const fs::path&) { fs::rename(b.folder.path(), moved); });
          const std::string first = sin_extension(order[0]) + ".pt.srt";
          Expected expected{saved_lines(first) + failure_line(order[1], "a pasta não existe mais"),
-                           {{first, translated(kSubtitle)}}};
+                           {{first, on_disk(kSubtitle)}}};
          expected.look_at = moved;
          return expected;
        }},

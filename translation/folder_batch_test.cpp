@@ -222,10 +222,13 @@ TEST_F(FolderBatchTest, ReportsWhatCannotBeReadByName) {
       {"a Latin-1 subtitle",
        [](const fs::path& dir) { testing::TempFolder::write_at(dir / "velho.srt", "Ol\xE1"); },
        "Erro ao traduzir o arquivo velho.srt: o arquivo não está codificado em UTF-8.\n\n"},
+#ifndef _WIN32
+      // Only Linux has such names: Windows keeps every name in UTF-16.
       {"a name that is not UTF-8",
        [](const fs::path& dir) { testing::TempFolder::write_at(dir / "caf\xE9.srt", "\xFF"); },
        "Erro ao traduzir o arquivo caf\xEF\xBF\xBD.srt: o arquivo não está codificado em "
        "UTF-8.\n\n"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

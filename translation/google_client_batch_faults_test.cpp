@@ -25,6 +25,7 @@
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/temp_folder.h"
+#include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
 #include "translation/google_client.h"
 #include "translation/real_file_system.h"
@@ -55,7 +56,10 @@ const std::string kSubtitle =
     "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n\n"
     "2\n00:00:05,000 --> 00:00:07,500\n- Where is the cat?\n- Here!\n";
 
-std::string translated(std::string_view source) { return testing::fake_translate(source, "pt"); }
+// What a translation holds on the disk (line ends as the system writes them).
+std::string translated(std::string_view source) {
+  return testing::as_written(testing::fake_translate(source, "pt"));
+}
 
 // Everything one row works with; fresh for every row.
 struct Bench {

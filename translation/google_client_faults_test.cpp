@@ -275,8 +275,10 @@ TEST_F(GoogleClientFaultsTest, RefusesAnAnswerPastItsLimit) {
   EXPECT_EQ(service_.request_count(), 1u);
 }
 
-// Certificates.
-
+// Certificates. Not on Windows: under wine, Schannel accepts certificates that
+// Windows refuses, so there the check is left to Windows itself, and tested here
+// on Linux.
+#ifndef _WIN32
 TEST(GoogleClientCertificateTest, RefusesAServiceItCannotTrust) {
   testing::FakeTranslateService::Options service_options;
   service_options.tls = true;
@@ -294,6 +296,7 @@ TEST(GoogleClientCertificateTest, RefusesAServiceItCannotTrust) {
   EXPECT_EQ(service.request_count(), 0u);
   EXPECT_THAT(pauses, IsEmpty());
 }
+#endif
 
 }  // namespace
 }  // namespace tradutor

@@ -9,6 +9,7 @@
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/temp_folder.h"
+#include "testing/text_helpers.h"
 #include "translation/context.h"
 #include "translation/folder_batch.h"
 #include "translation/google_client.h"
@@ -54,9 +55,9 @@ TEST_F(GoogleClientFileTest, TranslatesAShortFileInOneRequest) {
 
   // The service damages the time lines; the core repairs them.
   EXPECT_EQ(output("Filme.pt.srt"),
-            "1\n00:00:01,000 --> 00:00:04,000\nOlá, meu amigo.\n\n"
-            "2\n00:00:05,000 --> 00:00:07,500\n- Onde está o gato?\n- Aqui!\n\n"
-            "3\n00:01:02,345 --> 00:01:04,000\nNota: hoje we sonho 🎬\n");
+            testing::as_written("1\n00:00:01,000 --> 00:00:04,000\nOlá, meu amigo.\n\n"
+                                "2\n00:00:05,000 --> 00:00:07,500\n- Onde está o gato?\n- Aqui!\n\n"
+                                "3\n00:01:02,345 --> 00:01:04,000\nNota: hoje we sonho 🎬\n"));
   EXPECT_EQ(service_.request_count(), 1u);
   EXPECT_EQ(contador_tarefas_, 1);
 }
@@ -70,7 +71,8 @@ TEST_F(GoogleClientFileTest, TranslatesALongFileExactlyInBlocksOnOneConnection) 
 
   // Word for word, as the whole text at once: the cuts, the edges of white
   // space and the time lines all came back exactly.
-  EXPECT_EQ(output("Filme Longo.pt.srt"), testing::fake_translate(source, "pt"));
+  EXPECT_EQ(output("Filme Longo.pt.srt"),
+            testing::as_written(testing::fake_translate(source, "pt")));
   const auto requests = service_.requests();
   EXPECT_GT(requests.size(), 10u);
   EXPECT_THAT(requests, Each(Field(&RecordedRequest::q_code_points, Le(5000u))));
@@ -88,7 +90,7 @@ TEST_F(GoogleClientFileTest, FinishesAFileWhenTheFirstEndpointIsBlockedHalfway) 
 
   translate("Filme.srt");
 
-  EXPECT_EQ(output("Filme.pt.srt"), testing::fake_translate(source, "pt"));
+  EXPECT_EQ(output("Filme.pt.srt"), testing::as_written(testing::fake_translate(source, "pt")));
   const auto hit = endpoints();
   ASSERT_GT(hit.size(), 6u);
   EXPECT_EQ(std::count(hit.begin(), hit.end(), FakeEndpoint::kGtx), 4);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "translation/paths.h"
+
 namespace tradutor {
 namespace {
 
@@ -23,10 +25,11 @@ TEST(NamesTest, OutputIsNamedAfterTheStemInTheSourceFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    const NomesDoArquivo nomes = derivar_nomes(c.source, "pt", "srt");
+    // Built from UTF-8: a narrow path string is not UTF-8 on Windows.
+    const NomesDoArquivo nomes = derivar_nomes(from_utf8(c.source), "pt", "srt");
     EXPECT_EQ(nomes.nombre_archivo_sin_extension, c.stem);
     EXPECT_EQ(nomes.carpeta_destino, std::filesystem::path("pasta"));
-    EXPECT_EQ(nomes.archivo_destino, std::filesystem::path(c.output));
+    EXPECT_EQ(nomes.archivo_destino, from_utf8(c.output));
   }
 }
 

@@ -223,6 +223,13 @@ std::string RealFileSystem::read(const fs::path& path) {
 }
 
 void RealFileSystem::write_new(const fs::path& path, std::string_view content) {
+#ifdef _WIN32
+  // No Windows file system takes a name of more than 255 UTF-16 units; asked
+  // for one, Windows says that the folder is missing.
+  if (path.filename().native().size() > 255) {
+    fail(std::make_error_code(std::errc::filename_too_long), Alvo::kArquivoDestino);
+  }
+#endif
   fs::path temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {

@@ -54,7 +54,8 @@ TEST_F(TraducirArchivoTest, WritesTheTranslationBesideTheSourceAndCountsIt) {
 
   translate("Filme.srt");
 
-  EXPECT_EQ(output("Filme.pt.srt"), "1\n00:00:01,000 --> 00:00:02,000\nHELLO THERE\n\n");
+  EXPECT_EQ(output("Filme.pt.srt"),
+            testing::as_written("1\n00:00:01,000 --> 00:00:02,000\nHELLO THERE\n\n"));
   EXPECT_EQ(read_file(folder.path() / "Filme.srt"), source);
   EXPECT_EQ(log.appends(), (std::vector<std::string>{saved_line("Filme.pt.srt"), "\n"}));
   EXPECT_EQ(contador_tarefas, 1);
@@ -137,7 +138,7 @@ TEST_F(TraducirArchivoTest, SendsUpTo5000CharactersInOneRequest) {
     ASSERT_EQ(one.requests.size(), 1u);
     EXPECT_EQ(one.requests[0], leer_texto_utf8(c.content));
     EXPECT_EQ(quiet.appends().size(), 2u);  // no "Traduzindo o arquivo."
-    EXPECT_EQ(read_file(here.path() / "a.pt.srt"), leer_texto_utf8(c.content));
+    EXPECT_EQ(read_file(here.path() / "a.pt.srt"), testing::as_written(leer_texto_utf8(c.content)));
   }
 }
 
@@ -153,7 +154,7 @@ TEST_F(TraducirArchivoTest, ALongerTextIsAnnouncedAndSentInBlocks) {
   ASSERT_EQ(script.requests.size(), 2u);
   EXPECT_EQ(script.requests[0], repeat("linha\n", 832) + "linha");
   EXPECT_EQ(script.requests[1], "abc");
-  EXPECT_EQ(output("a.pt.srt"), testing::upper_ascii(text));
+  EXPECT_EQ(output("a.pt.srt"), testing::as_written(testing::upper_ascii(text)));
 }
 
 TEST_F(TraducirArchivoTest, ALongSubtitleComesBackWholeAndInOrder) {
@@ -170,7 +171,8 @@ TEST_F(TraducirArchivoTest, ALongSubtitleComesBackWholeAndInOrder) {
     joined += request;
   }
   EXPECT_EQ(joined, text);
-  EXPECT_EQ(output("longo.pt.srt"), text);  // the identity translation rebuilds it exactly
+  // The identity translation rebuilds it exactly.
+  EXPECT_EQ(output("longo.pt.srt"), testing::as_written(text));
 }
 
 TEST_F(TraducirArchivoTest, RepairsOnlyTheTimeLinesOfTheTranslation) {
@@ -181,7 +183,8 @@ TEST_F(TraducirArchivoTest, RepairsOnlyTheTimeLinesOfTheTranslation) {
   };
   translate("a.srt");
   EXPECT_EQ(output("a.pt.srt"),
-            "1\n00:00:01,000 --> 00:00:04,000\nNota: hoje\n\n2\n00:00:05,000 --> 00:00:06,000\n");
+            testing::as_written("1\n00:00:01,000 --> 00:00:04,000\nNota: hoje\n\n2\n"
+                                "00:00:05,000 --> 00:00:06,000\n"));
 }
 
 TEST_F(TraducirArchivoTest, RepairsALineSplitAcrossTwoBlocksAsOneLine) {

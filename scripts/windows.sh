@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The Windows x86-64 build, made and tested on Debian 12:
+#   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into
+#      BUILD/cache (kept between runs; remove it to rebuild them),
+#   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
+#   3. runs the tests under wine, on a private X server, and translates a
+#      folder "Legendas de São João" holding "Ação.srt" through the real window
+#      (a scripted translator stands in for the web service),
+#   4. stages the program as BUILD/stage/{bin,lib} and checks that nothing
+#      it loads is missing,
+#   5. makes the setup program and the portable zip (BUILD/dist),
+#   6. runs the setup program under wine and checks that it installs the
+#      program with a Start-menu entry, then starts the installed program and
+#      checks that its window appears (picture: docs/screenshot-windows.png).
+#
+# usage: bash scripts/windows.sh [BUILD_DIR]     (BUILD_DIR: build/windows)
+# Needs root or sudo the first time, to install Debian packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$(realpath -m "${1:-build/windows}")
+cache=$build/cache
+prefix=$cache/prefix
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+wine_run=$root/scripts/windows/wine-run.sh
+jobs=$(nproc)
+
+started=$SECONDS
+stage() { echo "== $* (at $((SECONDS - started)) s)"; }
+
+stage "Debian packages"
+bash scripts/install-deps.sh
+bash scripts/install-windows-deps.sh
+
+stage "Windows libraries (cache: $cache)"
+bash scripts/windows/build-deps.sh "$cache" "$toolchain"
+
+stage "Wine prefix"
+"$wine_run" "$build" cmd /c exit 0
+
+stage "Program and tests"
+cmake -S . -B "$build/program" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DTRADUTOR_WINDOWS_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DTRADUTOR_WERROR=ON \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_run;$build" >/dev/null
+cmake --build "$build/program" -j "$jobs"
+
+stage "Tests under wine"
+# A test that opens a window needs a display: all of them get a private one.
+# Now and then wine itself fails to start a program ("wine client error:
+# recvmsg: Connection reset by peer"); a test that fails is run once more, so
+# only a test that fails twice fails the build. (On Linux every test runs once.)
+bash scripts/windows/in-xvfb.sh "$build" \
+  ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 120 \
+  --repeat until-pass:2
+
+driver=$build/program/app/tradutor_window_driver.exe
+if [ -f "$driver" ]; then
+  stage "A folder translated through the window under wine"
+  bash scripts/windows/check-batch.sh "$build" "$driver"
+fi
+
+if [ ! -f "$build/program/app/tradutor_srt.exe" ]; then
+  echo "== No program to stage yet (app/ defines no tradutor_srt): done ($((SECONDS - started)) s)"
+  exit 0
+fi
+
+stage "Staged folder"
+rm -rf "$build/stage"
+cmake --install "$build/program" --prefix "$build/stage" --strip >/dev/null
+bash scripts/windows/check-stage.sh "$build/stage"
+
+stage "Setup program and zip"
+rm -rf "$build/dist"
+(cd "$build/program" && cpack -B "$build/dist" >/dev/null)
+rm -rf "$build/dist/_CPack_Packages"
+
+stage "The setup program, run under wine"
+installed=$(bash scripts/windows/check-setup.sh "$build" "$build/dist"/tradutor-srt-*-win64.exe)
+
+stage "The installed program's window under wine"
+bash scripts/windows/check-window.sh "$build" "$installed" docs/screenshot-windows.png
+
+stage "Its uninstaller, run under wine"
+bash scripts/windows/check-setup.sh "$build" --uninstall
+
+stage "Done"
+ls -l "$build/dist"

@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows libraries the program needs into PREFIX:
+#   zlib   Debian's MinGW-w64 build (libz-mingw-w64): zlib1.dll, for Tcl
+#   Tcl/Tk 8.6.13 from Debian's source packages: tcl86.dll, tk86.dll and
+#          their script libraries lib/tcl8.6, lib/tk8.6
+#   curl   7.88.1 from Debian's source package, with Debian's fixes, static,
+#          HTTP(S) only, on Windows' own TLS (Schannel), decoding gzip and
+#          deflate answers with Debian's static zlib for Windows
+#   GoogleTest from Debian's googletest source
+#   nlohmann/json, utfcpp: Debian's headers, made visible to the cross
+#          build through PREFIX/include and small CMake configs
+#   cpp-httplib (for the tests' fake service): the whole header, from
+#          Debian's source package
+# A library already built (its stamp in PREFIX) is kept, so a warm cache
+# costs nothing; remove PREFIX to rebuild everything.
+#
+# usage: build-deps.sh CACHE_DIR TOOLCHAIN_FILE   (PREFIX is CACHE_DIR/prefix)
+set -euo pipefail
+
+cache=$(realpath -m "$1")
+toolchain=$(realpath "$2")
+prefix=$cache/prefix
+work=$cache/work
+host=x86_64-w64-mingw32
+sysroot=/usr/$host
+jobs=$(nproc)
+here=$(dirname "$(realpath "$0")")
+
+mkdir -p "$prefix"/{bin,include,lib/pkgconfig,share/licenses} "$work"
+
+# The licence of a library the program ships, for the staged folder's notice.
+licence() {  # name file
+  cp "$2" "$prefix/share/licenses/$1.txt"
+}
+
+# A stamp per library: its first line says how it was built (the recipe),
+# the second the Debian version. A library whose recipe changed is rebuilt.
+built() { [ -f "$prefix/.built-$1" ] && [ "$(head -n 1 "$prefix/.built-$1")" = "${2:-}" ]; }
+mark_built() { printf '%s\n%s\n' "${2:-}" "${3:-}" >"$prefix/.built-$1"; }
+step() { echo "== $*" >&2; }
+
+# The sources are fetched only when something is left to build.
+sources_list=
+fetch_sources() {
+  [ -n "$sources_list" ] || sources_list=$("$here/fetch-sources.sh" "$cache/apt")
+}
+source_of() {  # name -> "version orig debian"
+  awk -v name="$1" '$1 == name { print $2, $3, $4 }' <<<"$sources_list"
+}
+
+# Unpacks an upstream tarball into a fresh folder under $work; prints the folder.
+unpack() {  # orig.tar.* folder-name
+  rm -rf "${work:?}/$2"
+  mkdir -p "$work/$2"
+  tar -xf "$1" -C "$work/$2" --strip-components=1
+  echo "$work/$2"
+}
+
+headers() {
+  built headers && return
+  step "headers: nlohmann/json, utfcpp (Debian's)"
+  # Links to the headers alone, never to /usr/include as a whole: its C
+  # library headers are the build machine's, not Windows'.
+  ln -sfn /usr/include/nlohmann "$prefix/include/nlohmann"
+  ln -sfn /usr/include/utf8cpp "$prefix/include/utf8cpp"
+  mkdir -p "$prefix/share/cmake/nlohmann_json" "$prefix/lib/cmake/utf8cpp"
+  # nlohmann's config finds its headers relative to itself, so a copy serves.
+  cp /usr/share/cmake/nlohmann_json/*.cmake "$prefix/share/cmake/nlohmann_json/"
+  cat >"$prefix/lib/cmake/utf8cpp/utf8cppConfig.cmake" <<'CMAKE'
+# utfcpp's headers (Debian's), for the Windows build.
+if(NOT TARGET utf8cpp)
+  add_library(utf8cpp INTERFACE IMPORTED)
+  get_filename_component(_utf8cpp_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+  set_target_properties(utf8cpp PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${_utf8cpp_prefix}/include/utf8cpp")
+  unset(_utf8cpp_prefix)
+endif()
+CMAKE
+  licence nlohmann-json /usr/share/doc/nlohmann-json3-dev/copyright
+  licence utfcpp /usr/share/doc/libutfcpp-dev/copyright
+  mark_built headers
+}
+
+zlib() {
+  built zlib && return
+  step "zlib: Debian's MinGW-w64 build"
+  cp "$sysroot/lib/zlib1.dll" "$prefix/bin/"
+  licence zlib /usr/share/doc/libz-mingw-w64/copyright
+  # The MinGW-w64 runtime (winpthreads among it) is linked into the program.
+  licence mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright
+  mark_built zlib
+}
+
+tcl() {
+  local version orig debian src
+  built tcl && return
+  fetch_sources
+  read -r version orig debian < <(source_of tcl8.6)
+  step "Tcl $version"
+  src=$(unpack "$orig" tcl)
+  # Tcl's tarball carries prebuilt Windows binaries: a zlib1.dll with its
+  # import library, and a helper program. None of them is used: Tcl links
+  # against Debian's zlib build, whose headers are the same zlib version.
+  rm -rf "$src/compat/zlib"/{win32,win64,win64-arm} "$src/win"/*.exe
+  mkdir -p "$src/compat/zlib/win64"
+  cp "$sysroot/lib/zlib1.dll" "$sysroot/lib/libz.dll.a" "$src/compat/zlib/win64/"
+  cp "$sysroot/include/zlib.h" "$sysroot/include/zconf.h" "$src/compat/zlib/"
+  rm -rf "$work/tcl-build"
+  mkdir -p "$work/tcl-build"
+  (
+    cd "$work/tcl-build"
+    "$src/win/configure" --host=$host --enable-64bit --enable-threads \
+      --prefix="$prefix" >configure.log
+    make -j"$jobs" binaries libraries >make.log
+    make install-binaries install-libraries >install.log
+  )
+  licence tcl "$src/license.terms"
+  mark_built tcl "" "$version"
+}
+
+tk() {
+  local version orig debian src
+  built tk && return
+  fetch_sources
+  read -r version orig debian < <(source_of tk8.6)
+  step "Tk $version"
+  src=$(unpack "$orig" tk)
+  rm -f "$src/win"/*.exe
+  rm -rf "$work/tk-build"
+  mkdir -p "$work/tk-build"
+  (
+    cd "$work/tk-build"
+    "$src/win/configure" --host=$host --enable-64bit --enable-threads \
+      --prefix="$prefix" --with-tcl="$work/tcl-build" >configure.log
+    make -j"$jobs" binaries libraries >make.log
+    make install-binaries install-libraries >install.log
+  )
+  licence tk "$src/license.terms"
+  mark_built tk "" "$version"
+}
+
+# pkg-config files, so the program's build finds Tcl and Tk the same way on
+# both systems.
+tcl_tk_pkgconfig() {
+  built pkgconfig && return
+  cat >"$prefix/lib/pkgconfig/tcl.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: Tool Command Language
+Description: Tcl for Windows, built by scripts/windows.sh
+Version: 8.6.13
+Libs: -L\${libdir} -ltcl86
+Cflags: -I\${includedir}
+PC
+  cat >"$prefix/lib/pkgconfig/tk.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: The Tk Toolkit
+Description: Tk for Windows, built by scripts/windows.sh
+Version: 8.6.13
+Requires: tcl >= 8.6
+Libs: -L\${libdir} -ltk86
+Cflags: -I\${includedir}
+PC
+  mark_built pkgconfig
+}
+
+# How curl is built; changing it rebuilds curl.
+curl_recipe="schannel zlib-static http-only"
+
+curl() {
+  local version orig debian src patch
+  built curl "$curl_recipe" && return
+  fetch_sources
+  read -r version orig debian < <(source_of curl)
+  step "curl $version"
+  src=$(unpack "$orig" curl)
+  # Debian's patches (its security fixes among them), up to the ones it
+  # keeps for its other TLS builds.
+  tar -xJf "$debian" -C "$src" debian/patches
+  sed '/Do not add patches below/q' "$src/debian/patches/series" | grep -v '^#' | grep . |
+    while read -r patch; do
+      patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
+    done
+  rm -rf "$work/curl-build"
+  cmake -S "$src" -B "$work/curl-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
+    -DCURL_ZLIB=ON -DZLIB_INCLUDE_DIR="$sysroot/include" -DZLIB_LIBRARY="$sysroot/lib/libz.a" \
+    -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF \
+    -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBPSL=OFF \
+    -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF \
+    -DENABLE_UNIX_SOCKETS=OFF >"$work/curl-configure.log"
+  cmake --build "$work/curl-build" -j "$jobs" >"$work/curl-build.log"
+  cmake --install "$work/curl-build" >"$work/curl-install.log"
+  licence curl "$src/COPYING"
+  mark_built curl "$curl_recipe" "$version"
+}
+
+# The fake translation service of the tests needs cpp-httplib, whose Debian
+# package is a Linux library; its source package holds the whole header.
+# Plain HTTP only on Windows (the certificate checks are tested on Linux).
+cpp_httplib() {
+  built cpp-httplib && return
+  local version orig debian src patch
+  fetch_sources
+  read -r version orig debian < <(source_of cpp-httplib)
+  step "cpp-httplib $version (header)"
+  src=$(unpack "$orig" cpp-httplib)
+  tar -xJf "$debian" -C "$src" debian/patches
+  grep -v '^#' "$src/debian/patches/series" | grep . | while read -r patch; do
+    patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
+  done
+  cp "$src/httplib.h" "$prefix/include/httplib.h"
+  cat >"$prefix/lib/pkgconfig/cpp-httplib.pc" <<PC
+prefix=$prefix
+includedir=\${prefix}/include
+
+Name: cpp-httplib
+Description: cpp-httplib's header for Windows, built by scripts/windows.sh
+Version: ${version%%+*}
+Libs: -lws2_32
+Cflags: -I\${includedir}
+PC
+  mark_built cpp-httplib "" "$version"
+}
+
+googletest() {
+  built googletest && return
+  step "GoogleTest (Debian's source)"
+  rm -rf "$work/googletest-build"
+  cmake -S /usr/src/googletest -B "$work/googletest-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
+    >"$work/googletest-configure.log"
+  cmake --build "$work/googletest-build" -j "$jobs" >"$work/googletest-build.log"
+  cmake --install "$work/googletest-build" >"$work/googletest-install.log"
+  mark_built googletest
+}
+
+headers
+zlib
+tcl
+tk
+tcl_tk_pkgconfig
+curl
+cpp_httplib
+googletest

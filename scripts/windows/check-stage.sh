@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Checks the staged Windows folder: every file the program loads is there,
+# and the program needs no DLL beyond Windows' own, Tcl's, Tk's and zlib's.
+#
+# usage: check-stage.sh STAGE_DIR
+set -euo pipefail
+stage=$(realpath "$1")
+
+status=0
+for file in bin/tradutor_srt.exe bin/tcl86.dll bin/tk86.dll bin/zlib1.dll \
+            lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl licencas.txt; do
+  if [ ! -f "$stage/$file" ]; then
+    echo "Missing from the staged folder: $file" >&2
+    status=1
+  fi
+done
+
+# DLLs that Windows itself provides; anything else must be shipped in bin/.
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|ws2_32|crypt32|secur32|bcrypt|normaliz|wldap32|iphlpapi|msvcrt|ucrtbase|api-ms-win-.*|shlwapi|uxtheme|version|winmm|netapi32|userenv|dwmapi|rpcrt4)\.dll$'
+for binary in "$stage"/bin/*.exe "$stage"/bin/*.dll; do
+  while read -r dll; do
+    lower=${dll,,}
+    if [[ ! $lower =~ $system_dlls ]] && [ ! -f "$stage/bin/$dll" ]; then
+      echo "$(basename "$binary") needs $dll, which is not shipped" >&2
+      status=1
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ { print $3 }')
+done
+[ $status -eq 0 ] && echo "Staged folder complete: $stage"
+exit $status

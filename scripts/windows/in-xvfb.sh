@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs COMMAND on a private X server, with the build's wine prefix to itself:
+# its wine processes are ended before (they would lack this display) and after
+# (wine's desktop process stays a while after the last program), so nothing of
+# wine outlives the X server.
+#
+# usage: in-xvfb.sh BUILD_DIR COMMAND [ARGS...]
+set -euo pipefail
+build=$(realpath -m "$1")
+shift
+if [ -z "${TRADUTOR_IN_XVFB:-}" ]; then
+  TRADUTOR_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x640x24" "$0" "$build" "$@"
+fi
+# Wine processes left from before run without this display (its desktop
+# process would serve the new programs without it): end them first.
+export WINEPREFIX=$build/wine
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  # -k only asks; a program started before the server is gone would fail.
+  wineserver -w 2>/dev/null || true
+}
+stop_wine
+status=0
+"$@" || status=$?
+stop_wine
+exit $status
