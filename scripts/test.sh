@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs the whole test suite: the dev build,
-# then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# The window's tests run under a private virtual X server.
+# Installs what is needed, builds and runs the whole test suite: the suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build and
+# its tests under wine (scripts/windows.sh), then the dev build. The window's
+# tests run under a private virtual X server.
 #
 #   bash scripts/test.sh              everything
 #   bash scripts/test.sh -R FaultTest only the dev build, with these CTest arguments
@@ -22,4 +23,5 @@ if [ $# -gt 0 ]; then
   exit 0
 fi
 run_suite asan -j2
+bash scripts/windows.sh
 run_suite dev
