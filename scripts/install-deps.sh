@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Idempotent: when everything is there it prints nothing and touches nothing.
+# Installs the Debian packages that building, running and testing need, in one
+# `apt-get update` and one `apt-get install -y`; silent when all are there.
+#
+#   bash scripts/install-deps.sh            the Linux build, run and tests
+#   bash scripts/install-deps.sh --windows  also the Windows build and packages
+#   bash scripts/install-deps.sh --fuzz     also the fuzz targets
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -11,18 +16,25 @@ packages=(
   xvfb xauth fonts-liberation
   imagemagick
 )
+# The MinGW-w64 cross compilers, Debian's zlib for Windows, wine to run the
+# tests, NSIS for the installer, and the tools that check the window and the .deb.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64 libz-mingw-w64-dev
+  wine wine64
+  nsis
+  make patch xz-utils
+  x11-utils
+  dpkg-dev desktop-file-utils
+)
+# clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer.
+fuzz_packages=(clang-14 libclang-rt-14-dev llvm-14)
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+for option in "$@"; do
+  case "$option" in
+    --windows) packages+=("${windows_packages[@]}") ;;
+    --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+  esac
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+exec bash scripts/apt-install.sh "${packages[@]}"

@@ -17,11 +17,13 @@ run_suite() {
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" "$@"
 }
 
-bash scripts/install-deps.sh
 if [ $# -gt 0 ]; then
+  bash scripts/install-deps.sh
   run_suite dev "$@"
   exit 0
 fi
+# Everything the whole run needs, in one go.
+bash scripts/install-deps.sh --windows
 run_suite asan -j2
 bash scripts/windows.sh
 run_suite dev
