@@ -6,7 +6,7 @@
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh repair  one target, 10 minutes
 #
 # Each target starts from its seeds in fuzz/corpus/<target>/ and keeps the
-# inputs it finds in build/fuzz/work/<target>/. A failed check, a sanitizer
+# inputs it finds in build/fuzz/found/<target>/. A failed check, a sanitizer
 # report, an input slower than 10 seconds or a run over 2 GB of memory is a
 # crash: its input is left in build/fuzz/artifacts/ and the script fails.
 # Such an input belongs in fuzz/corpus/<target>/ (the normal test suite
@@ -35,7 +35,7 @@ fi
 mkdir -p build/fuzz/artifacts
 failed=()
 for target in "${targets[@]}"; do
-  work="build/fuzz/work/$target"
+  work="build/fuzz/found/$target"
   mkdir -p "$work"
   echo "== $target: $seconds s"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=12000
