@@ -195,7 +195,8 @@ TEST_F(TraducirArchivoTest, RepairsALineSplitAcrossTwoBlocksAsOneLine) {
   translate("a.srt");
   ASSERT_EQ(script.requests.size(), 2u);
   EXPECT_EQ(script.requests[1].find("Nota"), std::string::npos);
-  EXPECT_EQ(output("a.pt.srt"), "1\nNota:" + repeat("palavra ", 700) + "00:01 --> 00:02\n");
+  EXPECT_EQ(output("a.pt.srt"),
+            testing::as_written("1\nNota:" + repeat("palavra ", 700) + "00:01 --> 00:02\n"));
 }
 
 TEST_F(TraducirArchivoTest, KeepsAByteOrderMarkAndSendsIt) {
