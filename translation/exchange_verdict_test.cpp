@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "testing/service_reasons.h"
+
 namespace tradutor {
 namespace {
 
@@ -53,8 +55,8 @@ TEST_P(JudgeExchangeTest, Judges) {
   EXPECT_EQ(verdict.text, GetParam().text);
 }
 
-constexpr const char* kNoConnection = "sem conexão com o serviço de tradução";
-constexpr const char* kInvalid = "resposta inválida do serviço de tradução";
+using testing::kInvalid;
+using testing::kNoConnection;
 
 INSTANTIATE_TEST_SUITE_P(
     Exchanges, JudgeExchangeTest,

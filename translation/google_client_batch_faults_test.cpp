@@ -24,6 +24,7 @@
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
+#include "testing/service_reasons.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
@@ -45,12 +46,10 @@ using Fault = testing::Fault;
 using FakeEndpoint = testing::FakeEndpoint;
 using Kind = Fault::Kind;
 
-constexpr const char* kAllBlocked =
-    "o serviço de tradução está recusando pedidos deste computador por enquanto; tente novamente "
-    "mais tarde";
-constexpr const char* kInvalid = "resposta inválida do serviço de tradução";
-constexpr const char* kNoConnection = "sem conexão com o serviço de tradução";
-constexpr const char* kTimedOut = "o serviço de tradução não respondeu a tempo";
+using testing::kAllBlocked;
+using testing::kInvalid;
+using testing::kNoConnection;
+using testing::kTimedOut;
 
 const std::string kSubtitle =
     "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n\n"

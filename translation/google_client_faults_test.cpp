@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/service_reasons.h"
 #include "translation/google_client.h"
 #include "translation/google_client_fixture.h"
 
@@ -26,12 +27,10 @@ constexpr FakeEndpoint kGtx = FakeEndpoint::kGtx;
 constexpr FakeEndpoint kDict = FakeEndpoint::kDictChromeEx;
 constexpr FakeEndpoint kClients5 = FakeEndpoint::kClients5;
 
-constexpr const char* kAllBlocked =
-    "o serviço de tradução está recusando pedidos deste computador por enquanto; tente novamente "
-    "mais tarde";
-constexpr const char* kInvalid = "resposta inválida do serviço de tradução";
-constexpr const char* kNoConnection = "sem conexão com o serviço de tradução";
-constexpr const char* kTimedOut = "o serviço de tradução não respondeu a tempo";
+using testing::kAllBlocked;
+using testing::kInvalid;
+using testing::kNoConnection;
+using testing::kTimedOut;
 
 struct FaultCase {
   std::string name;
