@@ -44,7 +44,6 @@ using tradutor::testing::saved_lines;
 using tradutor::testing::summary_line;
 using tradutor::testing::TempFolder;
 using Fault = tradutor::testing::Fault;
-using FakeEndpoint = tradutor::testing::FakeEndpoint;
 using FakeTranslateService = tradutor::testing::FakeTranslateService;
 
 const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
@@ -141,10 +140,8 @@ class InFreshCurrentFolder {
 
 TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
   const InFreshCurrentFolder current;
-  for (const FakeEndpoint endpoint :
-       {FakeEndpoint::kGtx, FakeEndpoint::kDictChromeEx, FakeEndpoint::kClients5}) {
-    blocked_.fail_endpoint(endpoint, Fault::http_status(429));
-  }
+  blocked_.fail_host(tradutor::testing::FakeHost::kGoogleapis, Fault::http_status(429));
+  blocked_.fail_host(tradutor::testing::FakeHost::kClients5, Fault::http_status(429));
   gone_.stop();
   std::vector<Batch> batches;
   int count = 0;

@@ -23,7 +23,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 }  // namespace
 
-std::string segments_answer(std::string_view original, std::string_view translation) {
+std::string segments_answer(std::string_view original, std::string_view translation,
+                            bool transliteration) {
   json segments = nullptr;
   if (!original.empty()) {
     const auto originals = lines_of(original);
@@ -33,6 +34,7 @@ std::string segments_answer(std::string_view original, std::string_view translat
       const std::string_view source = i < originals.size() ? originals[i] : std::string_view();
       segments.push_back({translations[i], source, nullptr, nullptr, 10});
     }
+    if (transliteration) segments.push_back({nullptr, nullptr, "Privet mir"});
   }
   const json answer = {segments, nullptr,       "en",
                        nullptr,  nullptr,       nullptr,

@@ -11,7 +11,10 @@ namespace tradutor::testing {
 // feed (a segment carries its "\n"), each [translation, original, null, null,
 // 10]; element 2 the detected language. For an empty `original`, element 0 is
 // null. `original` and `translation` hold the same number of line feeds.
-std::string segments_answer(std::string_view original, std::string_view translation);
+// With `transliteration`, a last row [null, null, "<romanised>"] follows the
+// segments, as the service adds one for some source languages.
+std::string segments_answer(std::string_view original, std::string_view translation,
+                            bool transliteration = false);
 
 // translate_a/t for one text: [["<translation>","en"]] when the source
 // language was detected, ["<translation>"] when it was given.

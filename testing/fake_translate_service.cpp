@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <utf8.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <limits>
@@ -34,9 +35,10 @@ constexpr const char* kPlainJson = "application/json; charset=UTF-8";
 constexpr const char* kHtml = "text/html; charset=UTF-8";
 
 FakeEndpoint endpoint_of(const std::string& path, const std::string& client) {
-  if (path == "/translate_a/single" && client == "gtx") return FakeEndpoint::kGtx;
-  if (path == "/translate_a/single" && client == "dict-chrome-ex") {
-    return FakeEndpoint::kDictChromeEx;
+  if (path == "/translate_a/single") {
+    if (client == "dict-chrome-ex") return FakeEndpoint::kDictChromeEx;
+    if (client == "gtx") return FakeEndpoint::kGtx;
+    if (client == "at") return FakeEndpoint::kAt;
   }
   if (path == "/translate_a/t" && client == "dict-chrome-ex") return FakeEndpoint::kClients5;
   return FakeEndpoint::kOther;
@@ -47,6 +49,20 @@ std::string_view trim_white_space(std::string_view text) {
   const auto first = text.find_first_not_of(kWhite);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kWhite) - first + 1);
+}
+
+std::optional<FakeHost> host_of(FakeEndpoint endpoint) {
+  switch (endpoint) {
+    case FakeEndpoint::kDictChromeEx:
+    case FakeEndpoint::kGtx:
+    case FakeEndpoint::kAt:
+      return FakeHost::kGoogleapis;
+    case FakeEndpoint::kClients5:
+      return FakeHost::kClients5;
+    case FakeEndpoint::kOther:
+      break;
+  }
+  return std::nullopt;
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -88,6 +104,7 @@ struct FakeTranslateService::State {
   bool hangs_released = false;
   std::map<int, Fault> faults_by_number;
   std::map<FakeEndpoint, Fault> faults_by_endpoint;
+  std::map<FakeHost, Fault> faults_by_host;
   std::vector<RecordedRequest> requests;
   std::map<std::string, int> connection_numbers;  // "address:port" of the peer
   int hanging = 0;
@@ -132,6 +149,10 @@ std::pair<RecordedRequest, std::optional<Fault>> FakeTranslateService::State::re
   } else if (const auto by_endpoint = faults_by_endpoint.find(recorded.endpoint);
              by_endpoint != faults_by_endpoint.end()) {
     fault = by_endpoint->second;
+  } else if (const auto host = host_of(recorded.endpoint)) {
+    if (const auto by_host = faults_by_host.find(*host); by_host != faults_by_host.end()) {
+      fault = by_host->second;
+    }
   }
   return {std::move(recorded), fault};
 }
@@ -218,13 +239,14 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
   std::string translation = fake_translate(text, lang);
   if (options.damage_time_lines) translation = damage_time_lines(translation);
   if (fault && fault->kind == Fault::Kind::kHugeAnswer) translation.append(fault->extra_bytes, 'x');
+  const bool transliteration = fault && fault->kind == Fault::Kind::kTransliteration;
   const std::string json = request.endpoint == FakeEndpoint::kClients5
                                ? single_text_answer(translation, request.param("sl") == "auto")
-                               : segments_answer(text, translation);
+                               : segments_answer(text, translation, transliteration);
 
   const char* const kJson = options.compress ? kCompressedJson : kPlainJson;
   response.status = 200;
-  if (!fault || fault->kind == Fault::Kind::kHugeAnswer) {
+  if (!fault || fault->kind == Fault::Kind::kHugeAnswer || transliteration) {
     response.set_content(json, kJson);
     return;
   }
@@ -232,8 +254,25 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
     case Fault::Kind::kStatus:
       answer_status(request, fault->status, response);
       break;
+    case Fault::Kind::kBlockPage:
+      response.status = fault->status;
+      response.set_content(sorry_page(), kHtml);
+      break;
+    case Fault::Kind::kSorryElsewhere: {
+      const std::string location =
+          "https://ipv4.google.com/sorry/IndexRedirect?continue=" +
+          httplib::detail::encode_query_param("https://translate.googleapis.com" + request.path) +
+          "&q=EgQKAAAB";
+      response.status = 302;
+      response.set_header("Location", location);
+      response.set_content(moved_page(location), kHtml);
+      break;
+    }
     case Fault::Kind::kSorryPage:
       response.set_content(sorry_page(), kHtml);
+      break;
+    case Fault::Kind::kEmptyBody:
+      response.set_content("", kJson);
       break;
     case Fault::Kind::kHtmlPage:
       response.set_content(html_page(), kHtml);
@@ -260,6 +299,7 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
     case Fault::Kind::kHang:
     case Fault::Kind::kStallMidAnswer:
     case Fault::Kind::kHugeAnswer:
+    case Fault::Kind::kTransliteration:
       break;  // handled above
   }
 }
@@ -343,6 +383,18 @@ void FakeTranslateService::fail_endpoint(FakeEndpoint endpoint, Fault fault) {
   state_->faults_by_endpoint.insert_or_assign(endpoint, fault);
 }
 
+void FakeTranslateService::fail_host(FakeHost host, Fault fault) {
+  std::lock_guard lock(state_->mutex);
+  state_->faults_by_host.insert_or_assign(host, fault);
+}
+
+void FakeTranslateService::clear_faults() {
+  std::lock_guard lock(state_->mutex);
+  state_->faults_by_number.clear();
+  state_->faults_by_endpoint.clear();
+  state_->faults_by_host.clear();
+}
+
 void FakeTranslateService::set_latency(std::chrono::milliseconds latency) {
   std::lock_guard lock(state_->mutex);
   state_->options.latency = latency;
@@ -364,6 +416,20 @@ std::vector<RecordedRequest> FakeTranslateService::requests() const {
 std::size_t FakeTranslateService::request_count() const {
   std::lock_guard lock(state_->mutex);
   return state_->requests.size();
+}
+
+std::size_t FakeTranslateService::request_count(FakeEndpoint endpoint) const {
+  std::lock_guard lock(state_->mutex);
+  return static_cast<std::size_t>(
+      std::count_if(state_->requests.begin(), state_->requests.end(),
+                    [endpoint](const RecordedRequest& r) { return r.endpoint == endpoint; }));
+}
+
+std::size_t FakeTranslateService::request_count(FakeHost host) const {
+  std::lock_guard lock(state_->mutex);
+  return static_cast<std::size_t>(
+      std::count_if(state_->requests.begin(), state_->requests.end(),
+                    [host](const RecordedRequest& r) { return host_of(r.endpoint) == host; }));
 }
 
 int FakeTranslateService::connections() const {

@@ -3,14 +3,14 @@
 //
 // It listens on 127.0.0.1, on a port the system picks, from construction to
 // destruction (or stop()), answering on its own threads. It serves both hosts
-// of the real service at one address: /translate_a/single (client=gtx or
-// client=dict-chrome-ex) and /translate_a/t, by POST with the text in a form
+// of the real service at one address: /translate_a/single (client=dict-chrome-ex,
+// gtx or at) and /translate_a/t, by POST with the text in a form
 // body or by GET with it in the query. Its answers have the real shapes (see
 // fake_answers.h) and its translation is fake_translate(); like the real
 // service it drops a text's edges of white space and damages time lines
 // (both can be turned off).
 //
-// Faults are scripted per request number or per endpoint. Every request is
+// Faults are scripted per request number, per endpoint or per host. Every request is
 // recorded, with the connection it came on. All members may be called from
 // the test's thread while the service runs.
 #pragma once
@@ -25,33 +25,45 @@
 namespace tradutor::testing {
 
 enum class FakeEndpoint {
-  kGtx,           // /translate_a/single?client=gtx
   kDictChromeEx,  // /translate_a/single?client=dict-chrome-ex
+  kGtx,           // /translate_a/single?client=gtx
+  kAt,            // /translate_a/single?client=at
   kClients5,      // /translate_a/t
   kOther,         // any other path or client (answered 404), the /sorry/ page
 };
 
+// The real service's two hosts, which the fake serves at one address.
+enum class FakeHost {
+  kGoogleapis,  // translate.googleapis.com: /translate_a/single
+  kClients5,    // clients5.google.com: /translate_a/t
+};
+
 struct Fault {
   enum class Kind {
-    kStatus,          // `status`, with the service's body for it: 429 and 403 the
-                      // "Sorry..." page, 302 a redirect to /sorry/index, 5xx an
-                      // error page, others a short HTML page
-    kSorryPage,       // status 200 with the "Sorry..." page
-    kHtmlPage,        // status 200 with an ordinary HTML page
-    kMalformedJson,   // status 200, a body that is not JSON
-    kTruncatedJson,   // status 200, the right answer cut in half (a complete body)
-    kOtherShape,      // status 200, valid JSON of another shape
-    kHang,            // no answer until release_hangs(), stop() or the hang limit
-    kDropConnection,  // status 200, half the answer, then the connection closes
-    kStallMidAnswer,  // status 200, half the answer, then nothing until release_hangs(),
-                      // stop() or the hang limit; then the connection closes
-    kHugeAnswer,      // a right answer whose translation ends in `extra_bytes` "x"s
+    kStatus,           // `status`, with the service's body for it: 429 and 403 the
+                       // "Sorry..." page, 302 a redirect to /sorry/index, 5xx an
+                       // error page, others a short HTML page
+    kBlockPage,        // `status` with the "Sorry..." page (a 503 block)
+    kSorryElsewhere,   // a 302 to another host's /sorry/IndexRedirect page
+    kSorryPage,        // status 200 with the "Sorry..." page
+    kEmptyBody,        // status 200, an empty body
+    kHtmlPage,         // status 200 with an ordinary HTML page
+    kMalformedJson,    // status 200, a body that is not JSON
+    kTruncatedJson,    // status 200, the right answer cut in half (a complete body)
+    kOtherShape,       // status 200, valid JSON of another shape
+    kHang,             // no answer until release_hangs(), stop() or the hang limit
+    kDropConnection,   // status 200, half the answer, then the connection closes
+    kStallMidAnswer,   // status 200, half the answer, then nothing until release_hangs(),
+                       // stop() or the hang limit; then the connection closes
+    kHugeAnswer,       // a right answer whose translation ends in `extra_bytes` "x"s
+    kTransliteration,  // a right answer with a transliteration row (null text) at the end
   };
   Kind kind;
   int status = 0;
   std::size_t extra_bytes = 0;
 
   static Fault http_status(int status) { return {Kind::kStatus, status, 0}; }
+  static Fault block_page(int status) { return {Kind::kBlockPage, status, 0}; }
   static Fault huge_answer(std::size_t extra_bytes) { return {Kind::kHugeAnswer, 0, extra_bytes}; }
   static Fault of(Kind kind) { return {kind, 0, 0}; }
 };
@@ -113,8 +125,13 @@ class FakeTranslateService {
   // The request with this 1-based number gets `fault`; it takes precedence
   // over an endpoint's fault.
   void fail_request(int number, Fault fault);
-  // Every request to `endpoint` gets `fault`.
+  // Every request to `endpoint` gets `fault`; it takes precedence over a
+  // host's fault.
   void fail_endpoint(FakeEndpoint endpoint, Fault fault);
+  // Every request to the endpoints of `host` gets `fault`.
+  void fail_host(FakeHost host, Fault fault);
+  // Every fault scripted so far is gone: the service works again.
+  void clear_faults();
   void set_latency(std::chrono::milliseconds latency);
   // Ends every hang now in progress, and every later one at once.
   void release_hangs();
@@ -124,6 +141,9 @@ class FakeTranslateService {
 
   std::vector<RecordedRequest> requests() const;
   std::size_t request_count() const;
+  // How many requests `endpoint` or `host` got so far.
+  std::size_t request_count(FakeEndpoint endpoint) const;
+  std::size_t request_count(FakeHost host) const;
   // How many connections requests came on so far.
   int connections() const;
   // How many requests are hanging now.

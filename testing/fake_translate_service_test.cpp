@@ -86,6 +86,50 @@ TEST_F(FakeTranslateServiceTest, ScriptsFaultsByRequestNumberBeforeEndpoint) {
             0u);
 }
 
+TEST_F(FakeTranslateServiceTest, ScriptsFaultsByHostAfterEndpoint) {
+  service_.fail_host(FakeHost::kGoogleapis, Fault::block_page(503));
+  service_.fail_endpoint(FakeEndpoint::kAt, Fault::of(Fault::Kind::kSorryElsewhere));
+  auto http = client();
+  const auto get = [&](const std::string& path) {
+    auto result = http.Get(path + "&sl=auto&tl=pt&dt=t&q=Hello");
+    EXPECT_TRUE(result) << path;
+    return result ? *result : httplib::Response();
+  };
+
+  const auto dict = get("/translate_a/single?client=dict-chrome-ex");
+  EXPECT_EQ(dict.status, 503);
+  EXPECT_EQ(dict.body, sorry_page());
+  const auto at = get("/translate_a/single?client=at");
+  EXPECT_EQ(at.status, 302);
+  EXPECT_EQ(
+      at.get_header_value("Location").rfind("https://ipv4.google.com/sorry/IndexRedirect?", 0), 0u);
+  EXPECT_EQ(get("/translate_a/t?client=dict-chrome-ex").status, 200);
+  EXPECT_EQ(service_.request_count(FakeHost::kGoogleapis), 2u);
+  EXPECT_EQ(service_.request_count(FakeHost::kClients5), 1u);
+  EXPECT_EQ(service_.request_count(FakeEndpoint::kAt), 1u);
+
+  service_.clear_faults();
+  EXPECT_EQ(get("/translate_a/single?client=gtx").status, 200);
+}
+
+TEST_F(FakeTranslateServiceTest, AnswersWithAnEmptyBodyOrATransliterationRow) {
+  service_.fail_request(1, Fault::of(Fault::Kind::kEmptyBody));
+  service_.fail_request(2, Fault::of(Fault::Kind::kTransliteration));
+  auto http = client();
+  const std::string path = "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t&q=Hello";
+
+  const auto empty = http.Get(path);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 200);
+  EXPECT_EQ(empty->body, "");
+  const auto rows = http.Get(path);
+  ASSERT_TRUE(rows);
+  const json segments = json::parse(rows->body)[0];
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0][0], "Olá");
+  EXPECT_TRUE(segments[1][0].is_null());
+}
+
 TEST_F(FakeTranslateServiceTest, AStallSendsHalfTheAnswerThenNothingUntilReleased) {
   service_.fail_request(1, Fault::of(Fault::Kind::kStallMidAnswer));
   auto http = client();

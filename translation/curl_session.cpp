@@ -51,6 +51,36 @@ std::size_t append_to_sink(char* data, std::size_t size, std::size_t count, void
 
 long as_long(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
 
+TransferFailure failure_of(CURLcode code, bool too_large) {
+  if (too_large) return TransferFailure::kTooLarge;
+  switch (code) {
+    case CURLE_OK:
+      return TransferFailure::kNone;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransferFailure::kTimedOut;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return TransferFailure::kNoConnection;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return TransferFailure::kUntrusted;
+    case CURLE_BAD_CONTENT_ENCODING:
+      return TransferFailure::kBadEncoding;
+    default:
+      return TransferFailure::kOther;
+  }
+}
+
 }  // namespace
 
 CurlSession::CurlSession(const CurlLimits& limits) : max_answer_bytes_(limits.max_answer_bytes) {
@@ -114,9 +144,11 @@ HttpExchange CurlSession::post_form(const std::string& url, std::string_view for
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
 
   if (sink.out_of_memory) throw std::bad_alloc();
-  exchange.curl_code = static_cast<int>(code);
-  exchange.too_large = sink.too_large;
-  if (code != CURLE_OK) exchange.curl_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
+  exchange.failure = failure_of(code, sink.too_large);
+  if (code != CURLE_OK) {
+    exchange.failure_detail = "erro " + std::to_string(static_cast<int>(code)) + " da libcurl: " +
+                              (error[0] != '\0' ? error : curl_easy_strerror(code));
+  }
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &exchange.status);
   const char* redirect = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&

@@ -24,22 +24,32 @@ struct CurlLimits {
   // A transfer that moves no byte for this long is abandoned (libcurl counts
   // it in whole seconds).
   std::chrono::seconds stall_time;
-  // An answer longer than this is abandoned, with `too_large` set.
+  // An answer longer than this is abandoned (TransferFailure::kTooLarge).
   std::size_t max_answer_bytes;
 };
 
+// How a transfer failed, in terms that do not depend on the HTTP library.
+enum class TransferFailure {
+  kNone,          // the whole answer arrived (whatever its status)
+  kTimedOut,      // no answer, or not all of it, in time
+  kNoConnection,  // no name resolution, no connection, TLS refused, connection lost
+  kUntrusted,     // the peer's certificate could not be verified
+  kTooLarge,      // the answer passed the limit and was abandoned
+  kBadEncoding,   // the answer's transfer compression could not be decoded
+  kOther,         // anything else; `failure_detail` says what
+};
+
 struct HttpExchange {
-  // The libcurl result code (CURLcode); 0 when the transfer completed.
-  int curl_code = 0;
-  // libcurl's own description of a failure, in English; for diagnostics only.
-  std::string curl_detail;
+  TransferFailure failure = TransferFailure::kNone;
+  // The library's own code and description of a failure ("erro 7 da libcurl:
+  // ..."), the description in English; for diagnostics only.
+  std::string failure_detail;
   // The answer's HTTP status; 0 when none arrived.
   long status = 0;
   // Where a redirect points, as an absolute address; empty otherwise.
   std::string redirect_to;
   // The answer's body, decoded from any transfer compression.
   std::string body;
-  bool too_large = false;
 };
 
 class CurlSession {

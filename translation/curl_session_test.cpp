@@ -55,7 +55,7 @@ TEST(CurlSessionPostTest, LeavesARedirectUnfollowed) {
   const HttpExchange exchange = session.post_form(
       service.base_url() + "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t", "q=Hello");
 
-  EXPECT_EQ(exchange.curl_code, 0);
+  EXPECT_EQ(exchange.failure, TransferFailure::kNone);
   EXPECT_EQ(exchange.status, 302);
   EXPECT_EQ(exchange.redirect_to.rfind(service.base_url() + "/sorry/index?continue=", 0), 0u)
       << exchange.redirect_to;
@@ -72,15 +72,49 @@ TEST(CurlSessionPostTest, StopsReadingAnAnswerPastTheLimit) {
   const std::string url = service.base_url() + "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t";
 
   const HttpExchange cut = session.post_form(url, "q=Hello");
-  EXPECT_NE(cut.curl_code, 0);
-  EXPECT_TRUE(cut.too_large);
+  EXPECT_EQ(cut.failure, TransferFailure::kTooLarge);
   EXPECT_LE(cut.body.size(), limits.max_answer_bytes);
 
   const HttpExchange whole = session.post_form(url, "q=Hello");
-  EXPECT_EQ(whole.curl_code, 0);
-  EXPECT_FALSE(whole.too_large);
+  EXPECT_EQ(whole.failure, TransferFailure::kNone);
   EXPECT_GT(whole.body.size(), 50'000u);
 }
+
+// How real transfer failures are told apart.
+TEST(CurlSessionPostTest, NamesTheWayATransferFailed) {
+  FakeTranslateService service;
+  service.fail_request(1, Fault::of(Fault::Kind::kHang));
+  service.fail_request(2, Fault::of(Fault::Kind::kDropConnection));
+  CurlLimits limits = test_limits();
+  limits.request_timeout = 300ms;
+  CurlSession session(limits);
+  const std::string path = "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t";
+
+  const HttpExchange hang = session.post_form(service.base_url() + path, "q=Hello");
+  EXPECT_EQ(hang.failure, TransferFailure::kTimedOut);
+  EXPECT_NE(hang.failure_detail.find("da libcurl: "), std::string::npos) << hang.failure_detail;
+  EXPECT_EQ(session.post_form(service.base_url() + path, "q=Hello").failure,
+            TransferFailure::kNoConnection);
+
+  const std::string base = service.base_url();
+  service.stop();  // its port is now closed
+  EXPECT_EQ(session.post_form(base + path, "q=Hello").failure, TransferFailure::kNoConnection);
+  EXPECT_EQ(session.post_form("sem-protocolo://127.0.0.1/", "q=Hello").failure, TransferFailure::kOther);
+}
+
+#ifndef _WIN32  // see GoogleClientCertificateTest
+TEST(CurlSessionPostTest, NamesACertificateItCannotTrust) {
+  FakeTranslateService::Options options;
+  options.tls = true;
+  FakeTranslateService service(options);
+  CurlSession session(test_limits());
+
+  const HttpExchange exchange = session.post_form(
+      service.base_url() + "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t", "q=Hello");
+  EXPECT_EQ(exchange.failure, TransferFailure::kUntrusted);
+  EXPECT_EQ(service.request_count(), 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace tradutor

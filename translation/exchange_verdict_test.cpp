@@ -1,6 +1,5 @@
 #include "translation/exchange_verdict.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -33,17 +32,10 @@ HttpExchange answer(long status, std::string body, std::string redirect_to = {})
   return exchange;
 }
 
-HttpExchange transfer_failure(CURLcode code, std::string detail = "detail") {
+HttpExchange transfer_failure(TransferFailure failure, std::string detail = "detail") {
   HttpExchange exchange;
-  exchange.curl_code = static_cast<int>(code);
-  exchange.curl_detail = std::move(detail);
-  return exchange;
-}
-
-HttpExchange too_large() {
-  HttpExchange exchange = transfer_failure(CURLE_WRITE_ERROR);
-  exchange.status = 200;
-  exchange.too_large = true;
+  exchange.failure = failure;
+  exchange.failure_detail = std::move(detail);
   return exchange;
 }
 
@@ -58,47 +50,54 @@ TEST_P(JudgeExchangeTest, Judges) {
 using testing::kInvalid;
 using testing::kNoConnection;
 
+using testing::kAllBlocked;
+
+const std::string kUnavailable500 =
+    "o serviço de tradução está indisponível no momento (erro HTTP 500)";
+
 INSTANTIATE_TEST_SUITE_P(
     Exchanges, JudgeExchangeTest,
     ::testing::Values(
         VerdictCase{"Translation", answer(200, kGoodAnswer), Kind::kTranslation, "Olá"},
-        VerdictCase{"TooManyRequests", answer(429, kSorry), Kind::kBlocked, ""},
-        VerdictCase{"ForbiddenWithoutPage", answer(403, ""), Kind::kBlocked, ""},
+        VerdictCase{"TooManyRequests", answer(429, kSorry), Kind::kBlocked, kAllBlocked},
+        VerdictCase{"ForbiddenWithoutPage", answer(403, ""), Kind::kBlocked, kAllBlocked},
         VerdictCase{"RedirectToSorry",
                     answer(302, "", "https://www.google.com/sorry/index?continue=x"),
-                    Kind::kBlocked, ""},
-        VerdictCase{"SorryPageWith200", answer(200, kSorry), Kind::kBlocked, ""},
-        VerdictCase{"SorryPageWith503", answer(503, kSorry), Kind::kBlocked, ""},
+                    Kind::kBlocked, kAllBlocked},
+        VerdictCase{"RedirectToAnotherHostsSorry",
+                    answer(302, "", "https://ipv4.google.com/sorry/IndexRedirect?continue=x"),
+                    Kind::kBlocked, kAllBlocked},
+        VerdictCase{"SorryPageWith200", answer(200, kSorry), Kind::kBlocked, kAllBlocked},
+        VerdictCase{"SorryPageWith503", answer(503, kSorry), Kind::kBlocked, kAllBlocked},
         VerdictCase{"RedirectElsewhere", answer(301, "", "https://translate.google.com/"),
-                    Kind::kFailed, kInvalid},
-        VerdictCase{"HtmlWith200", answer(200, "<html><p>Olá</p></html>"), Kind::kFailed, kInvalid},
-        VerdictCase{"GoodAnswerWith204", answer(204, kGoodAnswer), Kind::kFailed, kInvalid},
-        VerdictCase{"GoodAnswerWith500", answer(500, kGoodAnswer), Kind::kTransient,
-                    "o serviço de tradução está indisponível no momento (erro HTTP 500)"},
-        VerdictCase{"Unavailable", answer(503, "<html>Error 503</html>"), Kind::kTransient,
+                    Kind::kInvalid, kInvalid},
+        VerdictCase{"HtmlWith200", answer(200, "<html><p>Olá</p></html>"), Kind::kInvalid,
+                    kInvalid},
+        VerdictCase{"EmptyWith200", answer(200, ""), Kind::kInvalid, kInvalid},
+        VerdictCase{"GoodAnswerWith204", answer(204, kGoodAnswer), Kind::kInvalid, kInvalid},
+        VerdictCase{"GoodAnswerWith500", answer(500, kGoodAnswer), Kind::kServerError,
+                    kUnavailable500},
+        VerdictCase{"Unavailable", answer(503, "<html>Error 503</html>"), Kind::kServerError,
                     "o serviço de tradução está indisponível no momento (erro HTTP 503)"},
-        VerdictCase{"NotFound", answer(404, "<html>Error 404</html>"), Kind::kFailed,
+        VerdictCase{"BadRequest", answer(400, "<html>Error 400</html>"), Kind::kRefused,
+                    "o serviço de tradução recusou o pedido (erro HTTP 400)"},
+        VerdictCase{"NotFound", answer(404, ""), Kind::kRefused,
                     "o serviço de tradução recusou o pedido (erro HTTP 404)"},
-        VerdictCase{"TimedOut", transfer_failure(CURLE_OPERATION_TIMEDOUT), Kind::kTransient,
+        VerdictCase{"TimedOut", transfer_failure(TransferFailure::kTimedOut), Kind::kNetworkFailure,
                     "o serviço de tradução não respondeu a tempo"},
-        VerdictCase{"NoName", transfer_failure(CURLE_COULDNT_RESOLVE_HOST), Kind::kTransient,
-                    kNoConnection},
-        VerdictCase{"Refused", transfer_failure(CURLE_COULDNT_CONNECT), Kind::kTransient,
-                    kNoConnection},
-        VerdictCase{"Dropped", transfer_failure(CURLE_PARTIAL_FILE), Kind::kTransient,
-                    kNoConnection},
-        VerdictCase{"NothingReceived", transfer_failure(CURLE_GOT_NOTHING), Kind::kTransient,
-                    kNoConnection},
-        VerdictCase{"UntrustedCertificate", transfer_failure(CURLE_PEER_FAILED_VERIFICATION),
+        VerdictCase{"NoConnection", transfer_failure(TransferFailure::kNoConnection),
+                    Kind::kNetworkFailure, kNoConnection},
+        VerdictCase{"UntrustedCertificate", transfer_failure(TransferFailure::kUntrusted),
                     Kind::kFailed,
                     "não foi possível confirmar a identidade do serviço de tradução "
                     "(certificado inválido)"},
-        VerdictCase{"TooLarge", too_large(), Kind::kFailed,
+        VerdictCase{"TooLarge", transfer_failure(TransferFailure::kTooLarge), Kind::kInvalid,
                     "a resposta do serviço de tradução é grande demais"},
-        VerdictCase{"BadCompression", transfer_failure(CURLE_BAD_CONTENT_ENCODING), Kind::kFailed,
-                    kInvalid},
-        VerdictCase{"OtherLibcurlError",
-                    transfer_failure(CURLE_UNSUPPORTED_PROTOCOL, "Protocol \"ftp\" not supported"),
+        VerdictCase{"BadCompression", transfer_failure(TransferFailure::kBadEncoding),
+                    Kind::kInvalid, kInvalid},
+        VerdictCase{"OtherTransferFailure",
+                    transfer_failure(TransferFailure::kOther,
+                                     "erro 1 da libcurl: Protocol \"ftp\" not supported"),
                     Kind::kFailed,
                     "falha na comunicação com o serviço de tradução (erro 1 da libcurl: "
                     "Protocol \"ftp\" not supported)"}),
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JudgeExchangeShapeTest, ReadsTheAnswerInTheEndpointsShape) {
   const HttpExchange single_text = answer(200, R"([["Olá","en"]])");
   EXPECT_EQ(judge_exchange(single_text, AnswerShape::kSingleText).kind, Kind::kTranslation);
-  EXPECT_EQ(judge_exchange(single_text, AnswerShape::kSegments).kind, Kind::kFailed);
+  EXPECT_EQ(judge_exchange(single_text, AnswerShape::kSegments).kind, Kind::kInvalid);
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 #include <utf8.h>
 
-#include <array>
-#include <optional>
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -14,26 +13,6 @@
 namespace tradutor {
 namespace {
 
-constexpr const char* kAllBlocked =
-    "o serviço de tradução está recusando pedidos deste computador por enquanto; tente novamente "
-    "mais tarde";
-
-struct Endpoint {
-  bool on_clients5;  // else on googleapis
-  // The address after the base: `path` + the language code + `rest`.
-  std::string_view path;
-  std::string_view rest;
-  AnswerShape shape;
-};
-
-constexpr std::array<Endpoint, 3> kEndpoints = {{
-    {false, "/translate_a/single?client=gtx&sl=auto&tl=", "&dt=t&ie=UTF-8&oe=UTF-8",
-     AnswerShape::kSegments},
-    {false, "/translate_a/single?client=dict-chrome-ex&sl=auto&tl=", "&dt=t&ie=UTF-8&oe=UTF-8",
-     AnswerShape::kSegments},
-    {true, "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=", "", AnswerShape::kSingleText},
-}};
-
 CurlLimits limits_of(const GoogleTranslatorOptions& options) {
   return {options.connect_timeout, options.request_timeout, options.stall_time,
           options.max_answer_bytes};
@@ -41,8 +20,11 @@ CurlLimits limits_of(const GoogleTranslatorOptions& options) {
 
 }  // namespace
 
-GoogleTranslator::GoogleTranslator(GoogleTranslatorOptions options)
-    : options_(std::move(options)), session_(limits_of(options_)) {
+GoogleTranslator::GoogleTranslator(GoogleTranslatorOptions options,
+                                   std::shared_ptr<EndpointMemory> memory)
+    : options_(std::move(options)),
+      memory_(memory ? std::move(memory) : std::make_shared<EndpointMemory>()),
+      session_(limits_of(options_)) {
   if (!options_.pause) {
     options_.pause = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
   }
@@ -63,29 +45,47 @@ std::string GoogleTranslator::translate(std::string_view text, std::string_view 
 }
 
 std::string GoogleTranslator::request_translation(std::string_view inner, std::string_view lang) {
+  using Kind = Verdict::Kind;
   const std::string form_body = "q=" + session_.escape(inner);
   const std::string tl = session_.escape(lang);
+  const std::size_t first = memory_->start() % kGoogleEndpoints.size();
+  std::size_t network_retries = 0;
+  // The most telling answer so far that was no translation.
+  Verdict worst{Kind::kInvalid, {}};
 
-  for (; endpoint_ < kEndpoints.size(); ++endpoint_) {
-    const Endpoint& endpoint = kEndpoints[endpoint_];
+  for (std::size_t turn = 0; turn < kGoogleEndpoints.size(); ++turn) {
+    const std::size_t index = (first + turn) % kGoogleEndpoints.size();
+    const GoogleEndpoint& endpoint = kGoogleEndpoints[index];
     std::string url = endpoint.on_clients5 ? options_.clients5_base : options_.googleapis_base;
     url.append(endpoint.path).append(tl).append(endpoint.rest);
 
-    for (std::size_t retry = 0;; ++retry) {
+    for (std::size_t server_retries = 0;;) {
       Verdict verdict = judge_exchange(session_.post_form(url, form_body), endpoint.shape);
-      if (verdict.kind == Verdict::Kind::kTranslation) return std::move(verdict.text);
-      if (verdict.kind == Verdict::Kind::kBlocked) break;  // to the next endpoint
-      if (verdict.kind == Verdict::Kind::kFailed || retry == options_.retry_pauses.size()) {
-        throw Failure(verdict.text);
+      if (verdict.kind == Kind::kTranslation) {
+        memory_->remember(index);
+        return std::move(verdict.text);
       }
-      options_.pause(options_.retry_pauses[retry]);
+      if (verdict.kind == Kind::kFailed) throw Failure(verdict.text);
+      if (verdict.kind == Kind::kNetworkFailure) {
+        if (network_retries == options_.retry_pauses.size()) throw Failure(verdict.text);
+        options_.pause(options_.retry_pauses[network_retries++]);
+        continue;
+      }
+      const bool try_again = verdict.kind == Kind::kServerError &&
+                             server_retries < options_.server_error_pauses.size();
+      if (worst.text.empty() || verdict.kind > worst.kind) worst = std::move(verdict);
+      if (!try_again) break;  // to the next endpoint
+      options_.pause(options_.server_error_pauses[server_retries++]);
     }
   }
-  throw Failure(kAllBlocked);
+  throw Failure(worst.text);
 }
 
-TranslatorFactory google_translator_factory() {
-  return []() -> std::unique_ptr<Translator> { return std::make_unique<GoogleTranslator>(); };
+TranslatorFactory google_translator_factory(GoogleTranslatorOptions options) {
+  auto memory = std::make_shared<EndpointMemory>();
+  return [options = std::move(options), memory]() -> std::unique_ptr<Translator> {
+    return std::make_unique<GoogleTranslator>(options, memory);
+  };
 }
 
 }  // namespace tradutor

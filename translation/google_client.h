@@ -2,29 +2,78 @@
 // the keyless one that browser extensions use.
 //
 // A text is sent in one POST, its edges of white space kept aside and put
-// back around the answer. The endpoints are tried in this order, and one
-// found blocked is skipped for the rest of the client's life:
-//   1. {googleapis}/translate_a/single?client=gtx
-//   2. {googleapis}/translate_a/single?client=dict-chrome-ex
-//   3. {clients5}/translate_a/t?client=dict-chrome-ex
-// A transient failure (time-out, lost connection, status 5xx) is tried again
-// after each of the retry pauses; a block is never tried again on the same
-// endpoint. All requests of one client go through one libcurl handle, so they
-// share one kept-alive connection. Every failure is a Failure whose message
-// is a Portuguese phrase for the log.
+// back around the answer. The service has four endpoints, walked in this
+// order (see kGoogleEndpoints):
+//   1. {googleapis}/translate_a/single?client=dict-chrome-ex
+//   2. {googleapis}/translate_a/single?client=gtx
+//   3. {googleapis}/translate_a/single?client=at
+//   4. {clients5}/translate_a/t?client=dict-chrome-ex
+// A request starts at the endpoint that last gave a translation (remembered
+// in an EndpointMemory shared by all the clients of a run) and goes on in
+// order from there, wrapping around, each endpoint at most once:
+//  - an answer that is no translation (a block, an unexpected status, an HTML
+//    page, an empty body, JSON of another shape) gives way to the next
+//    endpoint at once;
+//  - a server error (5xx) is tried again on the same endpoint after each of
+//    the server-error pauses, then gives way;
+//  - a failure of the network itself (time-out, no connection, a dropped
+//    one) is tried again after each of the retry pauses, counted over the
+//    whole request, and then the request fails: no endpoint fares better;
+//  - an untrusted certificate fails the request at once.
+// When every endpoint has had its turn, the request fails with the most
+// telling reason seen (that the service refuses this computer, if any
+// endpoint did). With the default pauses, the longest walk with every answer
+// coming at once waits 4 x 2 s + 1 + 3 + 7 s = 19 s.
+//
+// All requests of one client go through one libcurl handle, so they share
+// one kept-alive connection per host. Every failure is a Failure whose
+// message is a Portuguese phrase for the log.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "translation/curl_session.h"
+#include "translation/google_answer.h"
 #include "translation/translator.h"
 
 namespace tradutor {
+
+struct GoogleEndpoint {
+  bool on_clients5;  // else on googleapis
+  // The address after the host's base: `path` + the language code + `rest`.
+  std::string_view path;
+  std::string_view rest;
+  AnswerShape shape;
+};
+
+inline constexpr std::array<GoogleEndpoint, 4> kGoogleEndpoints = {{
+    {false, "/translate_a/single?client=dict-chrome-ex&sl=auto&tl=", "&dt=t&ie=UTF-8&oe=UTF-8",
+     AnswerShape::kSegments},
+    {false, "/translate_a/single?client=gtx&sl=auto&tl=", "&dt=t&ie=UTF-8&oe=UTF-8",
+     AnswerShape::kSegments},
+    {false, "/translate_a/single?client=at&sl=auto&tl=", "&dt=t&ie=UTF-8&oe=UTF-8",
+     AnswerShape::kSegments},
+    {true, "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=", "", AnswerShape::kSingleText},
+}};
+
+// Which endpoint last gave a translation: where every later request starts.
+// It lives as long as whoever made it (the program's factory: the whole run)
+// and is never saved. Not for use from two threads at once.
+class EndpointMemory {
+ public:
+  std::size_t start() const { return last_good_; }
+  void remember(std::size_t endpoint) { last_good_ = endpoint; }
+
+ private:
+  std::size_t last_good_ = 0;
+};
 
 struct GoogleTranslatorOptions {
   // Base addresses (scheme, host and port, no final slash) of the two hosts.
@@ -40,18 +89,23 @@ struct GoogleTranslatorOptions {
   // No real answer to a 5000-character text comes near this.
   std::size_t max_answer_bytes = 16 * 1024 * 1024;
 
-  // The pause before each new try after a transient failure; as many tries
-  // follow the first as there are pauses.
+  // The pause before each new try after a failure of the network, over one
+  // whole request; as many tries follow the first as there are pauses.
   std::vector<std::chrono::milliseconds> retry_pauses = {
       std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(7)};
+  // The pause before each new try on the same endpoint after a server error.
+  std::vector<std::chrono::milliseconds> server_error_pauses = {std::chrono::seconds(2)};
   // How a pause is waited out; sleeping when empty.
   std::function<void(std::chrono::milliseconds)> pause;
 };
 
 class GoogleTranslator final : public Translator {
  public:
-  // Throws Failure when libcurl cannot be set up.
-  explicit GoogleTranslator(GoogleTranslatorOptions options = {});
+  // `memory`: where requests start, shared with the other clients of the
+  // run; a memory of its own when null. Throws Failure when libcurl cannot be
+  // set up.
+  explicit GoogleTranslator(GoogleTranslatorOptions options = {},
+                            std::shared_ptr<EndpointMemory> memory = nullptr);
 
   std::string translate(std::string_view text, std::string_view lang) override;
 
@@ -60,13 +114,13 @@ class GoogleTranslator final : public Translator {
   std::string request_translation(std::string_view inner, std::string_view lang);
 
   GoogleTranslatorOptions options_;
+  std::shared_ptr<EndpointMemory> memory_;
   CurlSession session_;
-  // The first endpoint not yet found blocked; past the last when all are.
-  std::size_t endpoint_ = 0;
 };
 
-// What the desktop program uses: each call makes a new client with the
-// default options, that is Google's real endpoints.
-TranslatorFactory google_translator_factory();
+// What the desktop program makes once at start-up: each call makes a new
+// client with `options` (by default Google's real endpoints), all of them
+// sharing one EndpointMemory that lives as long as the factory.
+TranslatorFactory google_translator_factory(GoogleTranslatorOptions options = {});
 
 }  // namespace tradutor

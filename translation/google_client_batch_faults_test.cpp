@@ -141,15 +141,28 @@ TEST_P(ServiceFaultTest, KeepsEverythingAndSaysWhatHappened) {
 }
 
 void on_every_endpoint(Bench& bench, Fault fault) {
-  for (const FakeEndpoint endpoint :
-       {FakeEndpoint::kGtx, FakeEndpoint::kDictChromeEx, FakeEndpoint::kClients5}) {
-    bench.service.fail_endpoint(endpoint, fault);
-  }
+  bench.service.fail_host(testing::FakeHost::kGoogleapis, fault);
+  bench.service.fail_host(testing::FakeHost::kClients5, fault);
+}
+
+std::function<void(Bench&)> everywhere(Fault fault) {
+  return [fault](Bench& bench) { on_every_endpoint(bench, fault); };
 }
 
 std::function<void(Bench&)> on_first_endpoint(Fault fault) {
-  return [fault](Bench& bench) { bench.service.fail_endpoint(FakeEndpoint::kGtx, fault); };
+  return [fault](Bench& bench) { bench.service.fail_endpoint(FakeEndpoint::kDictChromeEx, fault); };
 }
+
+// Requests `first` to `last` (1-based) get `fault`.
+std::function<void(Bench&)> on_requests(int first, int last, Fault fault) {
+  return [=](Bench& bench) {
+    for (int request = first; request <= last; ++request)
+      bench.service.fail_request(request, fault);
+  };
+}
+
+const std::string kUnavailable =
+    "o serviço de tradução está indisponível no momento (erro HTTP 503)";
 
 std::vector<ServiceRow> service_rows() {
   std::vector<ServiceRow> rows = {
@@ -163,40 +176,40 @@ std::vector<ServiceRow> service_rows() {
        kTimedOut},
       {"ConnectionDroppedMidAnswer", on_first_endpoint(Fault::of(Kind::kDropConnection)),
        kNoConnection},
-      // The service.
-      {"TooManyRequestsOnEveryEndpoint",
-       [](Bench& b) { on_every_endpoint(b, Fault::http_status(429)); }, kAllBlocked},
+      // The service refusing this computer.
+      {"TooManyRequestsOnEveryEndpoint", everywhere(Fault::http_status(429)), kAllBlocked},
       {"ForbiddenOnTheFirstEndpoint", on_first_endpoint(Fault::http_status(403)), ""},
-      {"ForbiddenOnEveryEndpoint", [](Bench& b) { on_every_endpoint(b, Fault::http_status(403)); },
-       kAllBlocked},
+      {"ForbiddenOnEveryEndpoint", everywhere(Fault::http_status(403)), kAllBlocked},
+      {"BlockPageWith503OnEveryEndpoint", everywhere(Fault::block_page(503)), kAllBlocked},
       {"RedirectToTheSorryPage",
        [](Bench& b) {
-         b.service.fail_endpoint(FakeEndpoint::kGtx, Fault::http_status(302));
-         b.service.fail_endpoint(FakeEndpoint::kDictChromeEx, Fault::http_status(302));
+         b.service.fail_host(testing::FakeHost::kGoogleapis, Fault::http_status(302));
        },
        ""},
-      {"ServerErrorThenSuccess",
-       [](Bench& b) { b.service.fail_request(1, Fault::http_status(500)); }, ""},
-      {"UnavailableOnEveryRetry", on_first_endpoint(Fault::http_status(503)),
-       "o serviço de tradução está indisponível no momento (erro HTTP 503)"},
-      {"HtmlWithStatus200", on_first_endpoint(Fault::of(Kind::kHtmlPage)), kInvalid},
-      {"MalformedJson", on_first_endpoint(Fault::of(Kind::kMalformedJson)), kInvalid},
-      {"TruncatedJson", on_first_endpoint(Fault::of(Kind::kTruncatedJson)), kInvalid},
-      {"JsonOfAnotherShape", on_first_endpoint(Fault::of(Kind::kOtherShape)), kInvalid},
+      {"RedirectToAnotherHostsSorryPageEverywhere", everywhere(Fault::of(Kind::kSorryElsewhere)),
+       kAllBlocked},
+      // The service failing, or answering with something that is no translation.
+      {"ServerErrorThenSuccess", on_requests(1, 1, Fault::http_status(500)), ""},
+      {"UnavailableOnTheFirstEndpoint", on_first_endpoint(Fault::http_status(503)), ""},
+      {"UnavailableOnEveryEndpoint", everywhere(Fault::http_status(503)), kUnavailable},
+      {"BadRequestOnTheFirstEndpoint", on_first_endpoint(Fault::http_status(400)), ""},
+      {"BadRequestOnEveryEndpoint", everywhere(Fault::http_status(400)),
+       "o serviço de tradução recusou o pedido (erro HTTP 400)"},
+      {"EmptyBodyOnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kEmptyBody)), ""},
+      {"HtmlWithStatus200OnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kHtmlPage)), ""},
+      {"HtmlWithStatus200Everywhere", everywhere(Fault::of(Kind::kHtmlPage)), kInvalid},
+      {"MalformedJsonEverywhere", everywhere(Fault::of(Kind::kMalformedJson)), kInvalid},
+      {"TruncatedJsonEverywhere", everywhere(Fault::of(Kind::kTruncatedJson)), kInvalid},
+      {"JsonOfAnotherShapeOnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kOtherShape)), ""},
+      {"JsonOfAnotherShapeEverywhere", everywhere(Fault::of(Kind::kOtherShape)), kInvalid},
+      {"ATransliterationRow", everywhere(Fault::of(Kind::kTransliteration)), ""},
       // Past the client's limit of 16 MiB for the answer to at most 5000 characters.
-      {"AnAnswerFarLargerThanTheRequest",
-       [](Bench& b) { b.service.fail_request(1, Fault::huge_answer(17 * 1024 * 1024)); },
-       "a resposta do serviço de tradução é grande demais"},
+      {"AnAnswerFarLargerThanTheRequest", on_requests(1, 1, Fault::huge_answer(17 * 1024 * 1024)),
+       ""},
       // The first two blocks are translated; nothing of them may be written.
-      {"GarbageForTheThirdBlockOfALongFile",
-       [](Bench& b) { b.service.fail_request(3, Fault::of(Kind::kMalformedJson)); }, kInvalid,
-       true},
-      {"BlockedForEveryEndpointHalfwayThroughALongFile",
-       [](Bench& b) {
-         for (int request = 3; request <= 5; ++request) {
-           b.service.fail_request(request, Fault::http_status(429));
-         }
-       },
+      {"GarbageFromEveryEndpointForTheThirdBlockOfALongFile",
+       on_requests(3, 6, Fault::of(Kind::kMalformedJson)), kInvalid, true},
+      {"BlockedForEveryEndpointHalfwayThroughALongFile", on_requests(3, 6, Fault::http_status(429)),
        kAllBlocked, true},
   };
 #ifndef _WIN32
@@ -210,6 +223,45 @@ INSTANTIATE_TEST_SUITE_P(Service, ServiceFaultTest, ::testing::ValuesIn(service_
                          [](const ::testing::TestParamInfo<ServiceRow>& row) {
                            return row.param.name;
                          });
+
+// A whole run of the program against a service that blocks translate.googleapis.com:
+// one factory for every batch, as the program makes it once at start-up.
+TEST(ServiceBlockTest, ABlockedHostCostsOneRequestPerEndpointOverTheWholeRun) {
+  Bench bench;
+  GoogleTranslatorOptions options;
+  options.googleapis_base = bench.service.base_url();
+  options.clients5_base = bench.service.base_url();
+  options.pause = [&bench](std::chrono::milliseconds pause) { bench.pauses.push_back(pause); };
+  const TranslatorFactory factory = google_translator_factory(options);
+  const auto batch = [&](testing::TempFolder& folder, int files) {
+    for (int i = 1; i <= files; ++i) {
+      folder.write("Episódio " + std::to_string(i) + ".srt", kSubtitle);
+    }
+    testing::RecordingLog log;
+    traduzir_pasta(Context{log, bench.file_system, factory, bench.contador_tarefas}, folder.path());
+    return log.text();
+  };
+
+  bench.service.fail_host(testing::FakeHost::kGoogleapis, Fault::http_status(429));
+  const std::string log = batch(bench.folder, 6);
+  EXPECT_TRUE(log.ends_with(summary_line(6))) << log;
+  EXPECT_EQ(log.find("Erro"), std::string::npos) << log;
+  EXPECT_EQ(bench.service.request_count(testing::FakeHost::kGoogleapis), 3u);
+  EXPECT_EQ(bench.service.request_count(testing::FakeHost::kClients5), 6u);
+
+  // The block lifts, and clients5 changes its answers: a later batch finds
+  // translate.googleapis.com again.
+  bench.service.clear_faults();
+  bench.service.fail_host(testing::FakeHost::kClients5, Fault::of(Kind::kOtherShape));
+  const std::string next_log = batch(bench.next_folder, 2);
+  EXPECT_TRUE(next_log.ends_with(summary_line(8))) << next_log;
+  EXPECT_EQ(next_log.find("Erro"), std::string::npos) << next_log;
+  EXPECT_EQ(bench.service.request_count(testing::FakeHost::kClients5), 7u);
+  EXPECT_EQ(bench.service.request_count(FakeEndpoint::kDictChromeEx), 3u);
+  EXPECT_EQ(testing::read_file(bench.next_folder.path() / "Episódio 2.pt.srt"),
+            translated(kSubtitle));
+  EXPECT_TRUE(bench.pauses.empty());
+}
 
 }  // namespace
 }  // namespace tradutor

@@ -1,10 +1,11 @@
-// What the client does when the service blocks it, fails for a while, sends
-// garbage or does not answer.
+// The client's walk over the endpoints: what it does when the service blocks
+// it, fails for a while, sends garbage or does not answer, and where later
+// requests start.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,10 +22,12 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Fault = ::tradutor::testing::Fault;
 using FakeEndpoint = ::tradutor::testing::FakeEndpoint;
+using FakeHost = ::tradutor::testing::FakeHost;
 using Kind = Fault::Kind;
 
-constexpr FakeEndpoint kGtx = FakeEndpoint::kGtx;
 constexpr FakeEndpoint kDict = FakeEndpoint::kDictChromeEx;
+constexpr FakeEndpoint kGtx = FakeEndpoint::kGtx;
+constexpr FakeEndpoint kAt = FakeEndpoint::kAt;
 constexpr FakeEndpoint kClients5 = FakeEndpoint::kClients5;
 
 using testing::kAllBlocked;
@@ -32,10 +35,22 @@ using testing::kInvalid;
 using testing::kNoConnection;
 using testing::kTimedOut;
 
+constexpr const char* kTooLarge = "a resposta do serviço de tradução é grande demais";
+// A smaller limit than the real one, so that answers past it cost little.
+constexpr std::size_t kAnswerLimit = 100'000;
+
+std::string unavailable(int status) {
+  return "o serviço de tradução está indisponível no momento (erro HTTP " + std::to_string(status) +
+         ")";
+}
+std::string refused(int status) {
+  return "o serviço de tradução recusou o pedido (erro HTTP " + std::to_string(status) + ")";
+}
+
 struct FaultCase {
   std::string name;
   Fault fault;
-  std::string reason;  // the failure it gives, where it gives one
+  std::string reason;  // the failure it gives when every endpoint gives it
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -44,68 +59,154 @@ std::string case_name(const ::testing::TestParamInfo<FaultCase>& row) { return r
 
 using GoogleClientFaultsTest = GoogleClientFixture;
 
-// Blocks.
+// Answers that are no translation: the next endpoint has its turn at once.
 
-class GoogleClientBlockTest : public GoogleClientFixture,
-                              public ::testing::WithParamInterface<FaultCase> {};
+std::vector<FaultCase> no_translation_cases() {
+  return {
+      {"TooManyRequests", Fault::http_status(429), kAllBlocked},
+      {"Forbidden", Fault::http_status(403), kAllBlocked},
+      {"RedirectToSorry", Fault::http_status(302), kAllBlocked},
+      {"RedirectToAnotherHostsSorry", Fault::of(Kind::kSorryElsewhere), kAllBlocked},
+      {"UnavailableWithTheBlockPage", Fault::block_page(503), kAllBlocked},
+      {"SorryPageWith200", Fault::of(Kind::kSorryPage), kAllBlocked},
+      {"BadRequest", Fault::http_status(400), refused(400)},
+      {"NotFound", Fault::http_status(404), refused(404)},
+      {"HtmlPage", Fault::of(Kind::kHtmlPage), kInvalid},
+      {"EmptyBody", Fault::of(Kind::kEmptyBody), kInvalid},
+      {"MalformedJson", Fault::of(Kind::kMalformedJson), kInvalid},
+      {"TruncatedJson", Fault::of(Kind::kTruncatedJson), kInvalid},
+      {"OtherShape", Fault::of(Kind::kOtherShape), kInvalid},
+      {"PastTheSizeLimit", Fault::huge_answer(kAnswerLimit + 1), kTooLarge},
+  };
+}
 
-TEST_P(GoogleClientBlockTest, MovesOnToTheNextEndpointAtOnce) {
-  service_.fail_request(1, GetParam().fault);
+class GoogleClientGiveWayTest : public GoogleClientFixture,
+                                public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  std::unique_ptr<GoogleTranslator> make_client() {
+    GoogleTranslatorOptions options = this->options();
+    options.max_answer_bytes = kAnswerLimit;
+    return GoogleClientFixture::make_client(options);
+  }
+};
+
+TEST_P(GoogleClientGiveWayTest, TheNextEndpointTranslatesAtOnce) {
+  service_.fail_endpoint(kDict, GetParam().fault);
   const auto client = make_client();
 
   EXPECT_EQ(client->translate("Hello world", "pt"), "Olá mundo");
 
-  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kDict));  // no second try, no /sorry/ page
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kGtx));  // no second try, no /sorry/ page
   EXPECT_THAT(pauses_, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, GoogleClientBlockTest,
-    ::testing::Values(FaultCase{"TooManyRequests", Fault::http_status(429), ""},
-                      FaultCase{"Forbidden", Fault::http_status(403), ""},
-                      FaultCase{"RedirectToSorry", Fault::http_status(302), ""},
-                      FaultCase{"SorryPageWith200", Fault::of(Kind::kSorryPage), ""}),
-    case_name);
+TEST_P(GoogleClientGiveWayTest, OnEveryEndpointFailsWithItsReason) {
+  service_.fail_host(FakeHost::kGoogleapis, GetParam().fault);
+  service_.fail_host(FakeHost::kClients5, GetParam().fault);
+  const auto client = make_client();
 
-TEST_F(GoogleClientFaultsTest, TriesTheEndpointsInOrder) {
-  service_.fail_endpoint(kGtx, Fault::http_status(429));
-  service_.fail_endpoint(kDict, Fault::http_status(302));
+  EXPECT_EQ(failure_of([&] { client->translate("Hello world", "pt"); }), GetParam().reason);
+
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kGtx, kAt, kClients5));
+  EXPECT_THAT(pauses_, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GoogleClientGiveWayTest,
+                         ::testing::ValuesIn(no_translation_cases()), case_name);
+
+TEST_F(GoogleClientFaultsTest, WalksTheEndpointsInOrder) {
+  service_.fail_endpoint(kDict, Fault::http_status(429));
+  service_.fail_endpoint(kGtx, Fault::of(Kind::kEmptyBody));
+  service_.fail_endpoint(kAt, Fault::http_status(400));
   const auto client = make_client();
 
   EXPECT_EQ(client->translate("good night", "pt"), "bom noite");
-  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kDict, kClients5));
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kGtx, kAt, kClients5));
 }
 
-TEST_F(GoogleClientFaultsTest, RemembersABlockForTheClientsLife) {
-  service_.fail_endpoint(kGtx, Fault::http_status(429));
-  {
-    const auto client = make_client();
-    EXPECT_EQ(client->translate("Hello", "pt"), "Olá");
-    EXPECT_EQ(client->translate("world", "pt"), "mundo");
+struct MixCase {
+  std::string name;
+  std::vector<Fault> faults;  // for dict-chrome-ex, gtx, at and clients5
+  std::string reason;
+};
+
+void PrintTo(const MixCase& c, std::ostream* out) { *out << c.name; }
+
+class GoogleClientMixTest : public GoogleClientFixture,
+                            public ::testing::WithParamInterface<MixCase> {};
+
+TEST_P(GoogleClientMixTest, FailsWithTheMostTellingReason) {
+  for (std::size_t i = 0; i < GetParam().faults.size(); ++i) {
+    service_.fail_endpoint(std::vector{kDict, kGtx, kAt, kClients5}[i], GetParam().faults[i]);
   }
-  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kDict, kDict));
-
-  // A new client starts again from the first.
-  make_client()->translate("Hello", "pt");
-  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kDict, kDict, kGtx, kDict));
-}
-
-TEST_F(GoogleClientFaultsTest, FailsWhenEveryEndpointIsBlocked) {
-  service_.fail_endpoint(kGtx, Fault::http_status(429));
-  service_.fail_endpoint(kDict, Fault::http_status(403));
-  service_.fail_endpoint(kClients5, Fault::of(Kind::kSorryPage));
   const auto client = make_client();
 
-  EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kAllBlocked);
-  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kDict, kClients5));
-
-  // The client asks no more.
-  EXPECT_EQ(failure_of([&] { client->translate("world", "pt"); }), kAllBlocked);
-  EXPECT_EQ(service_.request_count(), 3u);
-  EXPECT_THAT(pauses_, IsEmpty());
+  EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), GetParam().reason);
 }
 
-// Transient failures.
+INSTANTIATE_TEST_SUITE_P(
+    Walks, GoogleClientMixTest,
+    ::testing::Values(MixCase{"OneBlockAmongGarbage",
+                              {Fault::of(Kind::kHtmlPage), Fault::http_status(404),
+                               Fault::http_status(429), Fault::of(Kind::kOtherShape)},
+                              kAllBlocked},
+                      MixCase{"BlockedLast",
+                              {Fault::http_status(400), Fault::of(Kind::kEmptyBody),
+                               Fault::http_status(500), Fault::of(Kind::kSorryElsewhere)},
+                              kAllBlocked},
+                      MixCase{"ServerErrorAmongGarbage",
+                              {Fault::of(Kind::kEmptyBody), Fault::http_status(503),
+                               Fault::http_status(404), Fault::of(Kind::kMalformedJson)},
+                              unavailable(503)},
+                      MixCase{"RefusalAmongGarbage",
+                              {Fault::of(Kind::kEmptyBody), Fault::of(Kind::kHtmlPage),
+                               Fault::http_status(400), Fault::of(Kind::kOtherShape)},
+                              refused(400)}),
+    [](const auto& row) { return row.param.name; });
+
+// Server errors: one more try on the same endpoint, then the next endpoint.
+
+TEST_F(GoogleClientFaultsTest, TriesAServerErrorAgainOnTheSameEndpoint) {
+  service_.fail_request(1, Fault::http_status(500));
+  const auto client = make_client();
+
+  EXPECT_EQ(client->translate("Hello", "pt"), "Olá");
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kDict));
+  EXPECT_THAT(pauses_, ElementsAre(2s));
+}
+
+TEST_F(GoogleClientFaultsTest, ALastingServerErrorGivesWay) {
+  service_.fail_endpoint(kDict, Fault::http_status(503));
+  const auto client = make_client();
+
+  EXPECT_EQ(client->translate("Hello", "pt"), "Olá");
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kDict, kGtx));
+  EXPECT_THAT(pauses_, ElementsAre(2s));
+}
+
+TEST_F(GoogleClientFaultsTest, ABlockAfterAServerErrorGivesWayAtOnce) {
+  service_.fail_request(1, Fault::http_status(503));
+  service_.fail_request(2, Fault::http_status(429));
+  const auto client = make_client();
+
+  EXPECT_EQ(client->translate("Hello", "pt"), "Olá");
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kDict, kGtx));
+  EXPECT_THAT(pauses_, ElementsAre(2s));
+}
+
+TEST_F(GoogleClientFaultsTest, TriesAServerErrorAsManyTimesAsThereArePauses) {
+  service_.fail_host(FakeHost::kGoogleapis, Fault::http_status(503));
+  service_.fail_host(FakeHost::kClients5, Fault::http_status(503));
+  GoogleTranslatorOptions options = this->options();
+  options.server_error_pauses = {};
+  const auto client = make_client(options);
+
+  EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), unavailable(503));
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kGtx, kAt, kClients5));
+}
+
+// Failures of the network: more tries after growing pauses, then the request
+// fails; no other endpoint is asked.
 
 // Tiny time-outs, so that a hang costs little.
 GoogleTranslatorOptions with_short_timeout(GoogleTranslatorOptions options) {
@@ -113,53 +214,72 @@ GoogleTranslatorOptions with_short_timeout(GoogleTranslatorOptions options) {
   return options;
 }
 
-class GoogleClientTransientTest : public GoogleClientFixture,
-                                  public ::testing::WithParamInterface<FaultCase> {};
+class GoogleClientNetworkTest : public GoogleClientFixture,
+                                public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(GoogleClientTransientTest, TriesAgainAfterGrowingPauses) {
+TEST_P(GoogleClientNetworkTest, TriesAgainAfterGrowingPauses) {
   service_.fail_request(1, GetParam().fault);
   service_.fail_request(2, GetParam().fault);
   const auto client = make_client(with_short_timeout(options()));
 
   EXPECT_EQ(client->translate("Hello world", "pt"), "Olá mundo");
 
-  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kGtx, kGtx));
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kDict, kDict));
   EXPECT_THAT(pauses_, ElementsAre(1s, 3s));
 }
 
-TEST_P(GoogleClientTransientTest, FailsWhenTheTriesRunOut) {
-  service_.fail_endpoint(kGtx, GetParam().fault);
+TEST_P(GoogleClientNetworkTest, FailsWhenTheTriesRunOut) {
+  service_.fail_endpoint(kDict, GetParam().fault);
   const auto client = make_client(with_short_timeout(options()));
 
   EXPECT_EQ(failure_of([&] { client->translate("Hello world", "pt"); }), GetParam().reason);
 
-  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kGtx, kGtx, kGtx));
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kDict, kDict, kDict));
   EXPECT_THAT(pauses_, ElementsAre(1s, 3s, 7s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, GoogleClientTransientTest,
-    ::testing::Values(
-        FaultCase{"ServerError", Fault::http_status(500),
-                  "o serviço de tradução está indisponível no momento (erro HTTP 500)"},
-        FaultCase{"Unavailable", Fault::http_status(503),
-                  "o serviço de tradução está indisponível no momento (erro HTTP 503)"},
-        FaultCase{"DroppedConnection", Fault::of(Kind::kDropConnection), kNoConnection},
-        FaultCase{"Hang", Fault::of(Kind::kHang), kTimedOut}),
+    Faults, GoogleClientNetworkTest,
+    ::testing::Values(FaultCase{"DroppedConnection", Fault::of(Kind::kDropConnection),
+                                kNoConnection},
+                      FaultCase{"StallMidAnswer", Fault::of(Kind::kStallMidAnswer), kTimedOut},
+                      FaultCase{"Hang", Fault::of(Kind::kHang), kTimedOut}),
     case_name);
 
-TEST_F(GoogleClientFaultsTest, RetriesAsManyTimesAsThereArePauses) {
-  service_.fail_endpoint(kGtx, Fault::http_status(503));
-  GoogleTranslatorOptions options = this->options();
-  options.retry_pauses = {};
-  const auto client = make_client(options);
+TEST_F(GoogleClientFaultsTest, CountsNetworkTriesOverTheWholeRequest) {
+  service_.fail_request(1, Fault::of(Kind::kDropConnection));
+  service_.fail_request(2, Fault::http_status(429));
+  service_.fail_request(3, Fault::of(Kind::kDropConnection));
+  service_.fail_request(4, Fault::of(Kind::kDropConnection));
+  service_.fail_request(5, Fault::of(Kind::kDropConnection));
+  const auto client = make_client();
 
-  failure_of([&] { client->translate("Hello", "pt"); });
-  EXPECT_EQ(service_.request_count(), 1u);
+  EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kNoConnection);
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kDict, kGtx, kGtx, kGtx));
+  EXPECT_THAT(pauses_, ElementsAre(1s, 3s, 7s));
+}
+
+TEST_F(GoogleClientFaultsTest, TheLongestWalkStaysUnder45Seconds) {
+  // Every endpoint: a server error, its one more try lost in the network,
+  // then a server error again; the network tries run out on the last.
+  for (int endpoint = 0; endpoint < 4; ++endpoint) {
+    service_.fail_request(3 * endpoint + 1, Fault::http_status(503));
+    service_.fail_request(3 * endpoint + 2, Fault::of(Kind::kDropConnection));
+    service_.fail_request(3 * endpoint + 3, Fault::http_status(503));
+  }
+  const auto client = make_client();
+
+  EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kNoConnection);
+
+  EXPECT_THAT(pauses_, ElementsAre(2s, 1s, 2s, 3s, 2s, 7s, 2s));
+  const auto waited = std::accumulate(pauses_.begin(), pauses_.end(), 0ms);
+  EXPECT_LT(waited, 45s);
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kDict, kDict, kGtx, kGtx, kGtx, kAt, kAt, kAt,
+                                       kClients5, kClients5));
 }
 
 TEST_F(GoogleClientFaultsTest, GivesUpOnAHangByItself) {
-  service_.fail_endpoint(kGtx, Fault::of(Kind::kHang));
+  service_.fail_endpoint(kDict, Fault::of(Kind::kHang));
   const auto client = make_client(with_short_timeout(options()));
 
   EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kTimedOut);
@@ -178,7 +298,7 @@ TEST_F(GoogleClientFaultsTest, WaitsForASlowServiceOnlyUpToTheTimeOut) {
 }
 
 TEST_F(GoogleClientFaultsTest, AbandonsAStalledTransferBeforeTheRequestTimeOut) {
-  service_.fail_endpoint(kGtx, Fault::of(Kind::kHang));
+  service_.fail_endpoint(kDict, Fault::of(Kind::kHang));
   GoogleTranslatorOptions options = this->options();
   options.request_timeout = 10min;
   options.stall_time = 1s;
@@ -198,80 +318,56 @@ TEST_F(GoogleClientFaultsTest, ReportsNoConnectionWhenNothingListens) {
   EXPECT_THAT(pauses_, ElementsAre(1s, 3s, 7s));
 }
 
-TEST_F(GoogleClientFaultsTest, ABlockAfterARetryMovesOn) {
-  service_.fail_request(1, Fault::http_status(503));
-  service_.fail_request(2, Fault::http_status(429));
-  const auto client = make_client();
+// Where requests start: the endpoint that last gave a translation.
 
+TEST_F(GoogleClientFaultsTest, LaterRequestsStartWhereTheLastTranslationCameFrom) {
+  service_.fail_endpoint(kDict, Fault::http_status(429));
+  const auto client = make_client();
   EXPECT_EQ(client->translate("Hello", "pt"), "Olá");
-  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kGtx, kDict));
-  EXPECT_THAT(pauses_, ElementsAre(1s));
+  EXPECT_EQ(client->translate("world", "pt"), "mundo");
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kGtx, kGtx));
+
+  // A client with a memory of its own starts at the first again.
+  make_client()->translate("Hello", "pt");
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kGtx, kGtx, kDict, kGtx));
 }
 
-// Garbage.
+TEST_F(GoogleClientFaultsTest, TheClientsOfOneFactoryShareWhereToStart) {
+  service_.fail_host(FakeHost::kGoogleapis, Fault::http_status(429));
+  const TranslatorFactory factory = google_translator_factory(options());
 
-struct GarbageCase {
-  std::string name;
-  FakeEndpoint endpoint;
-  Fault fault;
-  std::string reason;
-};
-
-void PrintTo(const GarbageCase& c, std::ostream* out) { *out << c.name; }
-
-class GoogleClientGarbageTest : public GoogleClientFixture,
-                                public ::testing::WithParamInterface<GarbageCase> {};
-
-TEST_P(GoogleClientGarbageTest, NeverTakesGarbageForText) {
-  // To reach an endpoint, block those before it.
-  for (const FakeEndpoint before : {kGtx, kDict}) {
-    if (before == GetParam().endpoint) break;
-    service_.fail_endpoint(before, Fault::http_status(429));
+  for (const char* text : {"Hello", "world", "my friend"}) {
+    EXPECT_NE(factory()->translate(text, "pt"), "");
   }
-  service_.fail_endpoint(GetParam().endpoint, GetParam().fault);
-  const auto client = make_client();
-
-  EXPECT_EQ(failure_of([&] { client->translate("Hello world", "pt"); }), GetParam().reason);
-
-  // Neither tried again nor elsewhere.
-  const auto hit = endpoints();
-  ASSERT_FALSE(hit.empty());
-  EXPECT_EQ(hit.back(), GetParam().endpoint);
-  EXPECT_EQ(std::count(hit.begin(), hit.end(), GetParam().endpoint), 1);
-  EXPECT_THAT(pauses_, IsEmpty());
+  EXPECT_THAT(endpoints(), ElementsAre(kDict, kGtx, kAt, kClients5, kClients5, kClients5));
 }
 
-std::vector<GarbageCase> garbage_cases() {
-  const std::vector<FaultCase> faults = {
-      {"HtmlPage", Fault::of(Kind::kHtmlPage), kInvalid},
-      {"MalformedJson", Fault::of(Kind::kMalformedJson), kInvalid},
-      {"TruncatedJson", Fault::of(Kind::kTruncatedJson), kInvalid},
-      {"OtherShape", Fault::of(Kind::kOtherShape), kInvalid},
-      {"NotFound", Fault::http_status(404),
-       "o serviço de tradução recusou o pedido (erro HTTP 404)"},
-  };
-  std::vector<GarbageCase> cases;
-  for (const auto& [endpoint, name] : {std::pair{kGtx, "Gtx"}, std::pair{kDict, "DictChromeEx"},
-                                       std::pair{kClients5, "Clients5"}}) {
-    for (const FaultCase& fault : faults) {
-      cases.push_back({std::string(name) + fault.name, endpoint, fault.fault, fault.reason});
-    }
-  }
-  return cases;
+TEST_F(GoogleClientFaultsTest, WrapsAroundWhenTheRememberedEndpointFails) {
+  const auto memory = std::make_shared<EndpointMemory>();
+  memory->remember(3);  // clients5
+  service_.fail_endpoint(kClients5, Fault::http_status(429));
+  GoogleTranslator client(options(), memory);
+
+  EXPECT_EQ(client.translate("Hello", "pt"), "Olá");
+  EXPECT_THAT(endpoints(), ElementsAre(kClients5, kDict));
+  EXPECT_EQ(memory->start(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, GoogleClientGarbageTest, ::testing::ValuesIn(garbage_cases()),
-                         [](const auto& row) { return row.param.name; });
+TEST_F(GoogleClientFaultsTest, AFailedRequestLeavesTheMemoryAsItWas) {
+  const auto memory = std::make_shared<EndpointMemory>();
+  memory->remember(1);  // gtx
+  service_.fail_host(FakeHost::kGoogleapis, Fault::http_status(429));
+  service_.fail_host(FakeHost::kClients5, Fault::http_status(429));
+  GoogleTranslator client(options(), memory);
 
-TEST_F(GoogleClientFaultsTest, RefusesAnAnswerPastItsLimit) {
-  service_.fail_request(1, Fault::huge_answer(100'000));
-  GoogleTranslatorOptions options = this->options();
-  options.max_answer_bytes = 50'000;
-  const auto client = make_client(options);
+  EXPECT_EQ(failure_of([&] { client.translate("Hello", "pt"); }), kAllBlocked);
+  EXPECT_THAT(endpoints(), ElementsAre(kGtx, kAt, kClients5, kDict));
+  EXPECT_EQ(memory->start(), 1u);
 
-  EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }),
-            "a resposta do serviço de tradução é grande demais");
-  EXPECT_EQ(service_.request_count(), 1u);
+  // The block lifts: the next request starts where the last good one did.
+  service_.clear_faults();
+  EXPECT_EQ(client.translate("Hello", "pt"), "Olá");
+  EXPECT_EQ(endpoints().back(), kGtx);
 }
 
 // Certificates. Not on Windows: under wine, Schannel accepts certificates that

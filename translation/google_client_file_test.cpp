@@ -91,17 +91,18 @@ TEST_F(GoogleClientFileTest, FinishesAFileWhenTheFirstEndpointIsBlockedHalfway) 
   translate("Filme.srt");
 
   EXPECT_EQ(output("Filme.pt.srt"), testing::as_written(testing::fake_translate(source, "pt")));
+  // The block moved the file to gtx, whose server error was tried once more;
+  // the blocks after it went to gtx straight away.
   const auto hit = endpoints();
-  ASSERT_GT(hit.size(), 6u);
-  EXPECT_EQ(std::count(hit.begin(), hit.end(), FakeEndpoint::kGtx), 4);
-  EXPECT_EQ(hit.back(), FakeEndpoint::kDictChromeEx);
+  ASSERT_GT(hit.size(), 7u);
+  EXPECT_EQ(std::count(hit.begin(), hit.end(), FakeEndpoint::kDictChromeEx), 4);
+  EXPECT_EQ(std::count(hit.begin(), hit.end(), FakeEndpoint::kGtx), hit.size() - 4);
 }
 
 TEST_F(GoogleClientFileTest, ABatchReportsTheClientsReasonAndWritesNothing) {
   folder_.write("Filme.srt", "1\n00:00:01,000 --> 00:00:04,000\nHello\n");
-  service_.fail_endpoint(FakeEndpoint::kGtx, Fault::http_status(429));
-  service_.fail_endpoint(FakeEndpoint::kDictChromeEx, Fault::http_status(429));
-  service_.fail_endpoint(FakeEndpoint::kClients5, Fault::http_status(429));
+  service_.fail_host(testing::FakeHost::kGoogleapis, Fault::http_status(429));
+  service_.fail_host(testing::FakeHost::kClients5, Fault::http_status(429));
 
   traduzir_pasta(context(), folder_.path());
 

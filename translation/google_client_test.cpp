@@ -28,7 +28,7 @@ std::map<std::string, std::string> as_map(const std::multimap<std::string, std::
   return {query.begin(), query.end()};
 }
 
-TEST_F(GoogleClientTest, PostsTheTextAsAFormToGtx) {
+TEST_F(GoogleClientTest, PostsTheTextAsAFormToDictChromeEx) {
   const auto client = make_client();
 
   EXPECT_EQ(client->translate("Hello world", "pt"), "Olá mundo");
@@ -38,7 +38,7 @@ TEST_F(GoogleClientTest, PostsTheTextAsAFormToGtx) {
   const auto& request = requests[0];
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/translate_a/single");
-  EXPECT_EQ(as_map(request.query), (std::map<std::string, std::string>{{"client", "gtx"},
+  EXPECT_EQ(as_map(request.query), (std::map<std::string, std::string>{{"client", "dict-chrome-ex"},
                                                                        {"sl", "auto"},
                                                                        {"tl", "pt"},
                                                                        {"dt", "t"},
@@ -172,16 +172,22 @@ TEST_F(GoogleClientTest, SendsAllRequestsOfAClientOnOneConnection) {
   EXPECT_EQ(service_.connections(), 2);
 }
 
-TEST_F(GoogleClientTest, PostsTheSameFormToClients5) {
-  service_.fail_endpoint(FakeEndpoint::kGtx, Fault::http_status(429));
-  service_.fail_endpoint(FakeEndpoint::kDictChromeEx, Fault::http_status(429));
+TEST_F(GoogleClientTest, PostsTheSameFormToEveryEndpoint) {
+  service_.fail_host(testing::FakeHost::kGoogleapis, Fault::http_status(429));
   const auto client = make_client();
 
   EXPECT_EQ(client->translate("Hello\nworld", "pt"), "Olá\nmundo");
 
   const auto requests = service_.requests();
-  ASSERT_EQ(requests.size(), 3u);
-  const auto& request = requests[2];
+  ASSERT_EQ(requests.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(requests[i].path, "/translate_a/single");
+    EXPECT_EQ(requests[i].body, requests[3].body);
+    EXPECT_EQ(requests[i].param("tl"), "pt");
+  }
+  EXPECT_EQ(requests[1].param("client"), "gtx");
+  EXPECT_EQ(requests[2].param("client"), "at");
+  const auto& request = requests[3];
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/translate_a/t");
   EXPECT_EQ(as_map(request.query),
@@ -190,6 +196,12 @@ TEST_F(GoogleClientTest, PostsTheSameFormToClients5) {
   EXPECT_EQ(request.content_type, "application/x-www-form-urlencoded;charset=UTF-8");
   EXPECT_EQ(request.q, "Hello\nworld");
   EXPECT_THAT(pauses_, IsEmpty());
+}
+
+TEST_F(GoogleClientTest, SkipsARowWithoutText) {
+  service_.fail_request(1, Fault::of(testing::Fault::Kind::kTransliteration));
+  const auto client = make_client();
+  EXPECT_EQ(client->translate("Hello\nworld", "pt"), "Olá\nmundo");
 }
 
 TEST_F(GoogleClientTest, TakesAnAnswerMuchLargerThanTheText) {
