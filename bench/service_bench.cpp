@@ -6,6 +6,10 @@
 //    command's own loop) against the fake answering every request after a
 //    fixed pause; wall time over requests x pause. Nothing failing, so the
 //    client's retry pauses never come in (they are counted, to be sure).
+// 8. A blocked endpoint: a batch of 20 files with the service refusing the
+//    first endpoint (429 and its "Sorry..." page) all along, through the
+//    program's own client factory, made once as at start-up; the fake counts
+//    the requests that reached the blocked endpoint.
 
 #include <time.h>
 
@@ -226,12 +230,51 @@ bool overhead_over_latency(bool smoke) {
   return true;
 }
 
+bool requests_to_a_blocked_endpoint(bool smoke) {
+  FakeTranslateService service;
+  service.fail_endpoint(testing::FakeEndpoint::kDictChromeEx, testing::Fault::http_status(429));
+  GoogleTranslatorOptions options;
+  options.googleapis_base = service.base_url();
+  options.clients5_base = service.base_url();
+  int pauses = 0;
+  options.pause = [&pauses](std::chrono::milliseconds) { ++pauses; };
+  testing::TempFolder folder;
+  testing::RecordingLog log;
+  RealFileSystem file_system;
+  int contador_tarefas = 0;
+  const Context context{log, file_system, google_translator_factory(options), contador_tarefas};
+
+  const int files = smoke ? 3 : 20;
+  for (int i = 0; i < files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "episodio%02d.srt", i + 1);
+    folder.write(
+        name, testing::sample_subtitle({.cues = 100 + 20 * i, .seed = static_cast<unsigned>(i)}));
+  }
+  traduzir_pasta(context, folder.path());
+
+  const std::size_t blocked = service.request_count(testing::FakeEndpoint::kDictChromeEx);
+  std::printf("Figure 8: a batch of %d files, the first endpoint blocked all along\n\n", files);
+  std::printf("  requests                    %8zu\n", service.request_count());
+  std::printf("  to the blocked endpoint     %8zu\n", blocked);
+  std::printf("  files written               %8d\n\n", contador_tarefas);
+  if (contador_tarefas != files || pauses != 0) {
+    std::printf("A file was not written, or a request was retried:\n%s\n", log.text().c_str());
+    return false;
+  }
+  print_figure(
+      {8, "requests to a blocked endpoint over a batch of " + std::to_string(files) + " files",
+       std::to_string(blocked), "1", blocked == 1});
+  return true;
+}
+
 }  // namespace
 }  // namespace tradutor::bench
 
 int main(int argc, char** argv) {
   const bool smoke = tradutor::bench::smoke_requested(argc, argv);
-  const bool ok =
-      tradutor::bench::connections_per_file(smoke) && tradutor::bench::overhead_over_latency(smoke);
+  const bool ok = tradutor::bench::connections_per_file(smoke) &&
+                  tradutor::bench::overhead_over_latency(smoke) &&
+                  tradutor::bench::requests_to_a_blocked_endpoint(smoke);
   return ok ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release preset, runs every benchmark and prints one table of
-# the six figures with their targets. Each benchmark's own details go to
+# the figures with their targets. Each benchmark's own details go to
 # build/release/bench/report.txt (docs/performance.md says how to read them).
 # The start-up benchmark runs under a private virtual X server.
 # Takes about two minutes. It measures; it never fails on a figure.
@@ -36,5 +36,5 @@ echo
 awk -F'\t' '
   BEGIN { printf "%-3s %-72s %10s %9s  %s\n", "#", "figure", "measured", "target", "" }
   $1 == "FIGURE" { printf "%-3s %-72s %10s %9s  %s\n", $2, $3, $4, $5, $6; rows++ }
-  END { if (rows != 7) printf "\n%d figure lines instead of 7: see the report\n", rows }
+  END { if (rows != 8) printf "\n%d figure lines instead of 8: see the report\n", rows }
 ' "$report"
