@@ -80,7 +80,8 @@ class ExactReader {
 };
 
 // Reads a time line as the service may return it: every space skipped, any
-// separator, any arrow form.
+// separator, any arrow form. Byte by byte: most lines it is given are time
+// lines, read whole.
 class TolerantReader {
  public:
   explicit TolerantReader(std::string_view line) : line_(line) {}
@@ -99,25 +100,25 @@ class TolerantReader {
     std::size_t dashes = 0;
     while (true) {
       skip_spaces();
-      if (!(take("-") || take("=") || take("\u2013") || take("\u2014") || take("\u2212"))) break;
+      if (!(take('-') || take('=') || take("\u2013") || take("\u2014") || take("\u2212"))) break;
       ++dashes;
     }
-    return dashes > 0 && take(">");
+    return dashes > 0 && take('>');
   }
 
   bool coordinates() {
     while (true) {
       skip_spaces();
       if (at_ == line_.size()) return true;
-      if (!(take("X") || take("Y") || take("x") || take("y"))) return false;
+      if (!(take('X') || take('Y') || take('x') || take('y'))) return false;
       skip_spaces();
-      if (!(take("1") || take("2")) || !separator() || !digits(1, kAnyCount)) return false;
+      if (!(take('1') || take('2')) || !separator() || !digits(1, kAnyCount)) return false;
     }
   }
 
   bool separator() {
     skip_spaces();
-    return take(":") || take(",") || take(".");
+    return take(':') || take(',') || take('.');
   }
 
   // At least `min` and at most `max` digits, spaces between them skipped.
@@ -132,14 +133,30 @@ class TolerantReader {
     return count >= min;
   }
 
+  // Spaces, tabs, CR, and the no-break (U+00A0), thin (U+2009) and narrow
+  // no-break (U+202F) spaces.
   void skip_spaces() {
-    while (take(" ") || take("\t") || take("\r") || take("\u00A0") || take("\u2009") ||
-           take("\u202F")) {
+    while (at_ < line_.size()) {
+      const char c = line_[at_];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++at_;
+      } else if (!(c == '\xC2' && take("\u00A0")) &&
+                 !(c == '\xE2' && (take("\u2009") || take("\u202F")))) {
+        return;
+      }
     }
   }
 
+  bool take(char c) {
+    if (at_ == line_.size() || line_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+
   bool take(std::string_view text) {
-    if (line_.substr(at_, text.size()) != text) return false;
+    if (line_.size() - at_ < text.size() || line_.compare(at_, text.size(), text) != 0) {
+      return false;
+    }
     at_ += text.size();
     return true;
   }
