@@ -6,22 +6,26 @@
 #include "translation/names.h"
 #include "translation/paths.h"
 #include "translation/repair.h"
+#include "translation/source_forms.h"
 #include "translation/subtitle_text.h"
 #include "translation/text_blocks.h"
 
 namespace tradutor {
 namespace {
 
-// Translates `texto` block by block, one request after another, puts each
-// block's separator back after its translation, and repairs the time lines
-// as the translations arrive (so the translated text is built only once).
+// Translates `texto` block by block, one request after another, puts back
+// in each translation the block's own time lines and formatting tags, puts
+// each block's separator back after it, and repairs the time lines as the
+// translations arrive (so the translated text is built only once).
 std::string traducir_texto(const Context& context, Translator& translator, std::string_view texto,
                            std::string_view lang) {
   const std::vector<Bloque> bloques = cortar_en_bloques(texto);
   if (bloques.size() > 1) context.log.append("Traduzindo o arquivo.\n");
   PunctuationRepair texto_traducido(texto.size() + texto.size() / 8);
   for (const Bloque& bloque : bloques) {
-    texto_traducido.append(translator.translate(bloque.texto, lang));
+    std::string traduccion = translator.translate(bloque.texto, lang);
+    restore_source_forms(bloque.texto, traduccion);
+    texto_traducido.append(traduccion);
     texto_traducido.append(bloque.separador);
   }
   return std::move(texto_traducido).finish();

@@ -8,6 +8,7 @@
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/scripted_translator.h"
+#include "testing/service_disturbances.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
 #include "translation/failure.h"
@@ -185,6 +186,30 @@ TEST_F(TraducirArchivoTest, RepairsOnlyTheTimeLinesOfTheTranslation) {
   EXPECT_EQ(output("a.pt.srt"),
             testing::as_written("1\n00:00:01,000 --> 00:00:04,000\nNota: hoje\n\n2\n"
                                 "00:00:05,000 --> 00:00:06,000\n"));
+}
+
+TEST_F(TraducirArchivoTest, PutsBackTheSourcesTimeLinesAndTagsInEveryBlock) {
+  // Cues with every kind of tag, then one long cue whose lines run past the
+  // first block with no blank line in its second half, so that the cut falls
+  // inside that cue; then more cues. The service disturbs every time line and
+  // every tag (and translates nothing); the output is the source again.
+  std::string text =
+      "1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i>, <b>my</b> <u>friend</u>\n\n"
+      "2\n00:00:03,000 --> 00:00:04,000\n<font color=\"#ffff00\">Yellow</font> <I>dog</I>\n\n"
+      "3\n00:00:05,000 --> 00:00:06,000\n";
+  for (int i = 0; i < 120; ++i) text += "<i>Good night</i>, the world is big and the song\n";
+  text += "\n" + testing::sample_subtitle({.cues = 200, .seed = 3});
+  const std::vector<Bloque> blocks = cortar_en_bloques(text);
+  ASSERT_GT(blocks.size(), 2u);
+  ASSERT_EQ(blocks[0].separador, "\n");  // inside cue 3
+  folder.write("a.srt", text);
+  script.transform = testing::disturb_symbols;
+
+  translate("a.srt");
+
+  ASSERT_EQ(script.requests.size(), blocks.size());
+  EXPECT_NE(testing::disturb_symbols(script.requests[1]), script.requests[1]);
+  EXPECT_EQ(output("a.pt.srt"), testing::as_written(text));
 }
 
 TEST_F(TraducirArchivoTest, RepairsALineSplitAcrossTwoBlocksAsOneLine) {
