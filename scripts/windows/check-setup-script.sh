@@ -9,6 +9,8 @@
 # English words.
 #
 # usage: check-setup-script.sh project.nsi
+# The texts checked hold NSIS's own $ variables, quoted as they are.
+# shellcheck disable=SC2016
 set -euo pipefail
 script=$(realpath "$1")
 status=0
