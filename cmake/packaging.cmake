@@ -48,7 +48,7 @@ if(WIN32)
   # with the pages the program needs): packaging/windows/NSIS.template.in,
   # found by CPack on the module path. The values below are what it uses.
   list(PREPEND CMAKE_MODULE_PATH ${_packaging}/windows)
-  set(CPACK_NSIS_TRADUTOR_PROGRAM "bin\\tradutor_srt.exe")
+  set(CPACK_NSIS_TRADUTOR_PROGRAM tradutor_srt.exe)
   set(CPACK_NSIS_TRADUTOR_FILE_VERSION
     "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
   set(CPACK_NSIS_MUI_ICON ${_packaging}/windows/tradutor-srt.ico)

@@ -38,10 +38,14 @@ desktop_shortcuts() {
 
 registered() { run reg query "$uninstall_key" >/dev/null 2>&1; }
 
-# One value of the uninstall entry, as `reg query` prints it.
-registry_value() {
-  run reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$1  *REG_[A-Z_]*  *//p"
+# The uninstall entry's values, one "NAME"="VALUE" a line (as `reg export`
+# writes them, in UTF-16: `reg query` prints the names in the console's code
+# page, which has no "ç").
+registry_entry() {
+  local file=$build/check-setup.reg
+  rm -f "$file"
+  run reg export "$uninstall_key" "Z:${file//\//\\}" /y >/dev/null 2>&1 &&
+    iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r'
 }
 
 make_subtitles() {
@@ -108,11 +112,12 @@ check_installed() {
     done
   fi
 
-  for entry in "DisplayName:$name" "Publisher:Tradutor de legendas" \
-    "UninstallString:\"C:\\Program Files\\$name\\Desinstalar.exe\""; do
-    value=$(registry_value "${entry%%:*}")
-    if [ "$value" != "${entry#*:}" ]; then
-      echo "The installed programs' entry has ${entry%%:*} \"$value\", not \"${entry#*:}\"" >&2
+  entry=$(registry_entry)
+  for value in "\"DisplayName\"=\"$name\"" "\"Publisher\"=\"Tradutor de legendas\"" \
+    "\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\$name\\\\Desinstalar.exe\\\"\""; do
+    if ! grep -qxF -- "$value" <<<"$entry"; then
+      echo "The installed programs' entry \"$name\" has no $value:" >&2
+      echo "$entry" >&2
       status=1
     fi
   done
