@@ -43,12 +43,19 @@ if(WIN32)
   endif()
   set(CPACK_NSIS_PACKAGE_NAME "${TRADUTOR_DISPLAY_NAME}")
   set(CPACK_NSIS_DISPLAY_NAME "${TRADUTOR_DISPLAY_NAME}")
-  set(CPACK_NSIS_INSTALLED_ICON_NAME bin/tradutor_srt.exe)
+  set(CPACK_NSIS_UNINSTALL_NAME "Desinstalar")
+  # The setup program's script is the project's own (in Brazilian Portuguese,
+  # with the pages the program needs): packaging/windows/NSIS.template.in,
+  # found by CPack on the module path. The values below are what it uses.
+  list(PREPEND CMAKE_MODULE_PATH ${_packaging}/windows)
+  set(CPACK_NSIS_TRADUTOR_PROGRAM tradutor_srt.exe)
+  set(CPACK_NSIS_TRADUTOR_FILE_VERSION
+    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
   set(CPACK_NSIS_MUI_ICON ${_packaging}/windows/tradutor-srt.ico)
   set(CPACK_NSIS_MUI_UNIICON ${_packaging}/windows/tradutor-srt.ico)
-  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  set(CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP ${_packaging}/windows/setup-welcome.bmp)
+  set(CPACK_NSIS_MUI_HEADERIMAGE ${_packaging}/windows/setup-header.bmp)
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-  set(CPACK_NSIS_UNINSTALL_NAME "Desinstalar")
   # A 64-bit setup program, installing under "Program Files" (not "Program
   # Files (x86)"); NSIS's script is UTF-8, for the accented names.
   set(CPACK_NSIS_DEFINES "Target amd64-unicode")

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the program's window after a batch over a small
-# sample folder, under a private virtual X server. The window is the
-# program's own (the same start-up, menus and commands); only the translation
-# service is replaced by a stand-in that returns the text as it is, so no
-# network is needed. Not part of the test suite.
+# Makes the pictures in docs/, under private virtual X servers:
+#   docs/screenshot.png          the program's window after a batch over a
+#                                small sample folder (the program's own
+#                                start-up, menus and commands; only the
+#                                translation service is replaced by a stand-in
+#                                that returns the text as it is, so no network
+#                                is needed),
+#   docs/screenshot-setup.png    the Windows setup program's welcome page,
+#   docs/screenshot-windows.png  the installed Windows program's window,
+# the last two from the setup program that scripts/windows.sh made (run it
+# first). Not part of the test suite, which writes nothing into docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +35,16 @@ mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   build/dev/app/tradutor_window_driver screenshot "$sample" docs/screenshot.png
 echo "docs/screenshot.png"
+
+windows=build/windows
+setup=$(find "$windows/dist" -maxdepth 1 -name 'tradutor-srt-*-win64.exe' -print -quit 2>/dev/null || true)
+if [ -z "$setup" ]; then
+  echo "No Windows setup program in $windows/dist: run scripts/windows.sh first" \
+    "for docs/screenshot-setup.png and docs/screenshot-windows.png" >&2
+  exit 1
+fi
+bash scripts/windows/check-window.sh "$windows" "$setup" docs/screenshot-setup.png \
+  "Instalação do programa Tradução de Arquivos .srt"
+installed=$(bash scripts/windows/check-setup.sh "$windows" "$setup")
+bash scripts/windows/check-window.sh "$windows" "$installed" docs/screenshot-windows.png
+bash scripts/windows/check-setup.sh "$windows" --uninstall

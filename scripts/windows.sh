@@ -8,10 +8,14 @@
 #      (a scripted translator stands in for the web service),
 #   4. stages the program as BUILD/stage/{bin,lib} and checks that nothing
 #      it loads is missing,
-#   5. makes the setup program and the portable zip (BUILD/dist),
+#   5. makes the setup program and the portable zip (BUILD/dist), and checks
+#      the setup program's script: Brazilian Portuguese on every page,
 #   6. runs the setup program under wine and checks that it installs the
-#      program with a Start-menu entry, then starts the installed program and
-#      checks that its window appears (picture: docs/screenshot-windows.png).
+#      program with its Start-menu folder and its entry in the installed
+#      programs, starts the installed program and checks that its window
+#      appears (picture: BUILD/pictures/window.png; scripts/screenshot.sh
+#      refreshes the pictures in docs/), installs again over it, and
+#      uninstalls it.
 #
 # usage: bash scripts/windows.sh [BUILD_DIR]     (BUILD_DIR: build/windows)
 # Needs root or sudo the first time, to install Debian packages.
@@ -75,13 +79,17 @@ bash scripts/windows/check-stage.sh "$build/stage"
 stage "Setup program and zip"
 rm -rf "$build/dist"
 (cd "$build/program" && cpack -B "$build/dist" >/dev/null)
+bash scripts/windows/check-setup-script.sh "$build/dist/_CPack_Packages/win64/NSIS/project.nsi"
 rm -rf "$build/dist/_CPack_Packages"
 
 stage "The setup program, run under wine"
 installed=$(bash scripts/windows/check-setup.sh "$build" "$build/dist"/tradutor-srt-*-win64.exe)
 
 stage "The installed program's window under wine"
-bash scripts/windows/check-window.sh "$build" "$installed" docs/screenshot-windows.png
+bash scripts/windows/check-window.sh "$build" "$installed" "$build/pictures/window.png"
+
+stage "The setup program again, over the installed program"
+bash scripts/windows/check-setup.sh "$build" --upgrade "$build/dist"/tradutor-srt-*-win64.exe
 
 stage "Its uninstaller, run under wine"
 bash scripts/windows/check-setup.sh "$build" --uninstall

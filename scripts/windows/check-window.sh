@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Starts the staged Windows program under wine on a private X server, checks
-# that its main window appears, and saves a picture of it.
+# Starts a Windows program under wine on a private X server, checks that its
+# window appears, and saves a picture of it: the program's main window, or,
+# given its title, another program's (the setup program's first page).
 #
-# usage: check-window.sh BUILD_DIR PROGRAM.exe SCREENSHOT.png
+# usage: check-window.sh BUILD_DIR PROGRAM.exe PICTURE.png [TITLE]
 # Runs itself again on a private X server; exits non-zero if no window appears.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 build=$(realpath -m "$1")
 program=$(realpath "$2")
 screenshot=$(realpath -m "$3")
-title="Tradução de Arquivos .srt"
+title=${4:-"Tradução de Arquivos .srt"}
 
 if [ -z "${TRADUTOR_IN_XVFB:-}" ]; then
   exec "$here/in-xvfb.sh" "$build" "$0" "$@"
