@@ -32,21 +32,21 @@ TEST(TemporaryFilesTest, TheNameIsExactlyDotTradutorSixteenHexDigitsDotTmp) {
   EXPECT_TRUE(is_temporary_name(temporary_name(0x0123456789abcdefULL)));
   EXPECT_TRUE(is_temporary_name(fs::path(u8".tradutor-" + std::u8string(16, u8'9') + u8".tmp")));
   const Names look_alikes = {
-      "tradutor-" + kHex + ".tmp",             // not hidden
-      ".tradutor-" + kHex + ".tmp.srt",        // a subtitle
-      ".tradutor-" + kHex + ".tmp~",           //
-      "x.tradutor-" + kHex + ".tmp",           //
-      ".tradutor-" + kHex + ".TMP",            //
-      ".Tradutor-" + kHex + ".tmp",            //
+      "tradutor-" + kHex + ".tmp",       // not hidden
+      ".tradutor-" + kHex + ".tmp.srt",  // a subtitle
+      ".tradutor-" + kHex + ".tmp~",
+      "x.tradutor-" + kHex + ".tmp",
+      ".tradutor-" + kHex + ".TMP",
+      ".Tradutor-" + kHex + ".tmp",
       ".tradutor-0123456789ABCDEF.tmp",        // upper-case digits
       ".tradutor-0123456789abcdeg.tmp",        // not a digit
       ".tradutor-0123456789abcde.tmp",         // 15 digits
       ".tradutor-0123456789abcdef0.tmp",       // 17 digits
       ".tradutor-0123456789abcd\xC3\xA9.tmp",  // an accent in their place
-      ".tradutor--123456789abcdef.tmp",        //
-      ".tradutor-" + kHex + "-tmp",            //
-      ".tradutor-.tmp",                        //
-      "",                                      //
+      ".tradutor--123456789abcdef.tmp",
+      ".tradutor-" + kHex + "-tmp",
+      ".tradutor-.tmp",
+      "",
   };
   for (const std::string& name : look_alikes) {
     EXPECT_FALSE(is_temporary_name(fs::path(std::u8string(name.begin(), name.end())))) << name;
