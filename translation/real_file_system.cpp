@@ -180,11 +180,10 @@ std::error_code win32_error(DWORD error) {
 
 // Creates `path` new and hidden; a descriptor for writing, or -1 with the error.
 int create_hidden(const fs::path& path, std::error_code& error) {
-  // Sharing deletion, so that a failed write can remove the file while it is
-  // still open.
-  const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  // Not shared for deletion: while it is open, no sweep of another run can
+  // remove it.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = win32_error(GetLastError());
     return -1;
@@ -299,8 +298,10 @@ void RealFileSystem::write_new(const fs::path& path, std::string_view content) {
   }
 #endif
   auto [temporary, fd] = create_temporary_beside(path);
-  File file(fd);
+  // In this order, so that the file is closed before it is removed: Windows
+  // cannot remove a file that is open.
   RemoveUnlessKept remove_temporary(temporary);
+  File file(fd);
   write_and_close(file, content);
 
 #ifdef _WIN32
