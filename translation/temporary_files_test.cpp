@@ -10,6 +10,9 @@
 #include "testing/temp_folder.h"
 #include "translation/real_file_system.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #ifdef __linux__
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,7 +68,22 @@ void set_changed(const fs::path& path, fs::file_time_type when) {
            std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970 - seconds).count())}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 #else
-  fs::last_write_time(path, when);
+  // Through a handle that folders take too (fs::last_write_time does not).
+  const HANDLE handle = CreateFileW(
+      path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << path;
+  // FILETIME counts 100 ns steps from 1601.
+  const auto since_1970 = std::chrono::file_clock::to_sys(when).time_since_epoch();
+  const auto ticks = static_cast<unsigned long long>(
+      std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10'000'000> > >(
+          since_1970)
+          .count() +
+      116'444'736'000'000'000LL);
+  const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  const bool set = SetFileTime(handle, nullptr, nullptr, &time);
+  CloseHandle(handle);
+  ASSERT_TRUE(set) << path;
 #endif
 }
 
