@@ -21,6 +21,8 @@ class MemoryFileSystem : public FileSystem {
   bool exists(const std::filesystem::path& path) override;
   std::string read(const std::filesystem::path& path) override;
   void write_new(const std::filesystem::path& path, std::string_view content) override;
+  // Holds no temporary files: nothing to sweep.
+  void remove_stale_temporaries(const std::filesystem::path& /*folder*/) override {}
 
   const std::string& last_written() const { return last_written_; }
 

@@ -148,6 +148,9 @@ class TimedWrites : public FileSystem {
     inner_.write_new(path, content);
     total += Clock::now() - start;
   }
+  void remove_stale_temporaries(const std::filesystem::path& folder) override {
+    inner_.remove_stale_temporaries(folder);
+  }
   Clock::duration total{};
 
  private:

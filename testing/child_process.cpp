@@ -1,5 +1,6 @@
 #include "testing/child_process.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,30 @@ std::string run_in_child(const std::function<std::string()>& body) {
   }
   if (WEXITSTATUS(status) != 0) throw std::runtime_error(text);
   return text;
+}
+
+pid_t start_child(const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork() failed");
+  if (child == 0) {
+    int code = 0;
+    try {
+      body();
+    } catch (...) {
+      code = 1;
+    }
+    ::_exit(code);
+  }
+  return child;
+}
+
+bool kill_child(pid_t child) {
+  ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid() failed");
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace tradutor::testing

@@ -10,6 +10,7 @@ void FaultyFileSystem::before(Operation operation, int nth, Action action) {
 
 void FaultyFileSystem::count_and_run(Operation operation, const std::filesystem::path& path) {
   const int call = ++calls_[index(operation)];
+  history_.push_back(operation);
   for (auto it = armed_.begin(); it != armed_.end(); ++it) {
     if (it->operation == operation && it->nth == call) {
       // Disarm first: the action may throw.
@@ -39,6 +40,11 @@ std::string FaultyFileSystem::read(const std::filesystem::path& path) {
 void FaultyFileSystem::write_new(const std::filesystem::path& path, std::string_view content) {
   count_and_run(Operation::kWriteNew, path);
   inner_.write_new(path, content);
+}
+
+void FaultyFileSystem::remove_stale_temporaries(const std::filesystem::path& folder) {
+  count_and_run(Operation::kRemoveStaleTemporaries, folder);
+  inner_.remove_stale_temporaries(folder);
 }
 
 }  // namespace tradutor::testing

@@ -20,7 +20,7 @@ namespace tradutor::testing {
 
 class FaultyFileSystem : public FileSystem {
  public:
-  enum class Operation { kList, kExists, kRead, kWriteNew };
+  enum class Operation { kList, kExists, kRead, kWriteNew, kRemoveStaleTemporaries };
   // Gets the path the call is about to work on.
   using Action = std::function<void(const std::filesystem::path&)>;
 
@@ -38,6 +38,10 @@ class FaultyFileSystem : public FileSystem {
   bool exists(const std::filesystem::path& path) override;
   std::string read(const std::filesystem::path& path) override;
   void write_new(const std::filesystem::path& path, std::string_view content) override;
+  void remove_stale_temporaries(const std::filesystem::path& folder) override;
+
+  // The operations in the order they were called.
+  const std::vector<Operation>& history() const { return history_; }
 
  private:
   struct Armed {
@@ -49,7 +53,8 @@ class FaultyFileSystem : public FileSystem {
   void count_and_run(Operation operation, const std::filesystem::path& path);
 
   FileSystem& inner_;
-  std::array<int, 4> calls_{};
+  std::array<int, 5> calls_{};
+  std::vector<Operation> history_;
   std::vector<Armed> armed_;
 };
 

@@ -28,6 +28,12 @@ class FileSystem {
   // already at `path`, and leaves neither `path` nor any temporary file
   // behind when it fails.
   virtual void write_new(const std::filesystem::path& path, std::string_view content) = 0;
+
+  // Removes from `folder` the temporary files that an earlier write_new left
+  // behind when its run was killed and that no running write still uses.
+  // Touches nothing else. May throw; a caller takes it as a courtesy and
+  // ignores its failures.
+  virtual void remove_stale_temporaries(const std::filesystem::path& folder) = 0;
 };
 
 }  // namespace tradutor

@@ -46,6 +46,12 @@ void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta
                        ".\n\n");
     return;
   }
+  // What an earlier run, killed while writing, left behind. Before any file
+  // is translated; whatever it meets, the batch goes on and the log is silent.
+  try {
+    context.file_system.remove_stale_temporaries(carpeta_origen);
+  } catch (...) {
+  }
   std::vector<std::filesystem::path> archivos_a_traducir;
   for (auto& nombre : entradas) {
     if (es_subtitulo(to_utf8(nombre))) archivos_a_traducir.push_back(std::move(nombre));

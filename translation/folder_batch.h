@@ -1,7 +1,9 @@
 // The folder batch: every entry of a folder whose name ends in ".srt" (in any
 // letter case) is handed to traducir_archivo, in listing order, and the batch
 // ends with a summary line. A failure ends the batch at the failing file with
-// one line in the log that names the file and the reason.
+// one line in the log that names the file and the reason. Before any file is
+// translated, the temporary files that a killed run left in the folder are
+// swept, silently.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +17,8 @@ namespace tradutor {
 // chosen, runs traduzir_pasta on it.
 void abrir_selecionar_pasta(const Context& context, FolderChooser& chooser);
 
-// Lists `carpeta_origen` once and translates its subtitle files.
+// Lists `carpeta_origen` once, sweeps its stale temporary files and
+// translates its subtitle files.
 void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta_origen);
 
 }  // namespace tradutor

@@ -31,6 +31,7 @@
 #include "translation/names.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
+#include "translation/temporary_files.h"
 
 #ifdef __linux__
 #include <signal.h>
@@ -39,6 +40,7 @@
 #include <unistd.h>
 
 #include "testing/child_process.h"
+#include "testing/folder_watch.h"
 #include "testing/process_faults.h"
 #endif
 
@@ -399,6 +401,25 @@ std::vector<Row> file_rows() {
                   },
                   Isolation::kUnprivileged});
   rows.push_back(
+      {"AStaleTemporaryFileThatCannotBeRemoved",
+       [](Bench& b) {
+         // Left by a killed run of this user, in a folder this user
+         // may no longer change; the folder's subtitle was done before.
+         b.folder.write("a.srt", kSubtitle);
+         b.folder.write("a.pt.srt", on_disk(kSubtitle));
+         const fs::path left = b.folder.write(temporary_name(7), "meia tradução");
+         if (::geteuid() == 0 && ::chown(left.c_str(), 65534, 65534) != 0) {
+           throw std::runtime_error("chown failed");
+         }
+         fs::last_write_time(
+             left, fs::file_time_type::clock::now() - kStaleAfter - std::chrono::minutes(1));
+         fs::permissions(b.folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+         return Expected{"O arquivo a.srt já foi traduzido anteriormente...\n\n" + summary_line(0)};
+       },
+       Isolation::kUnprivileged});
+  rows.push_back(
       {"AWriteThatFailsPartWay",
        [](Bench& b) {
          // Its output passes the child's 16 KiB file-size limit.
@@ -463,6 +484,89 @@ TEST_F(SmallDiskFaultTest, AReadOnlyDisk) {
     }
     return Expected{failure_line("a.srt", "o disco é somente leitura")};
   });
+}
+
+// A user who ends the program by force while it writes: the batch runs in a
+// child process that is killed with SIGKILL the moment its temporary file
+// appears, again and again; later the user chooses the folder once more.
+class KilledBatchFaultTest : public ::testing::Test {
+ protected:
+  KilledBatchFaultTest() {
+    for (const auto& name : sources) {
+      folder.write(name, big);
+      outputs[sin_extension(name) + ".pt.srt"] = on_disk(big);
+    }
+    before = testing::snapshot(folder.path());
+  }
+
+  void batch(testing::RecordingLog& log) {
+    RealFileSystem real;
+    testing::Script script;
+    script.transform = [](std::string_view text) { return translated(text); };
+    int contador_tarefas = 0;
+    traduzir_pasta(Context{log, real, script.factory(), contador_tarefas}, folder.path());
+  }
+
+  // The temporary files in the folder.
+  std::vector<fs::path> temporaries() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      if (is_temporary_name(entry.path().filename())) found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  // What differs from the sources plus complete outputs, temporary files aside.
+  std::string changes_but_temporaries() const {
+    testing::FolderSnapshot now = testing::snapshot(folder.path());
+    testing::NewFiles written;
+    std::erase_if(now, [](const auto& entry) { return is_temporary_name(fs::path(entry.first)); });
+    for (const auto& [name, entry] : now) {
+      if (outputs.contains(name)) written[name] = outputs.at(name);
+    }
+    return testing::unexpected_changes(before, now, written);
+  }
+
+  testing::TempFolder folder;
+  const Names sources = {"Episódio 1.srt", "Episódio 2.srt", "Episódio 3.srt"};
+  // Large enough that a write lasts well past the moment the kill is sent.
+  const std::string big = testing::sample_subtitle_of_size(2 * 1024 * 1024);
+  testing::NewFiles outputs;
+  testing::FolderSnapshot before;
+};
+
+TEST_F(KilledBatchFaultTest, KillsAsWritesStartLoseNothingAndLeaveNothingForLong) {
+  for (int kill = 1; kill <= 3; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    testing::FolderWatch watch(folder.path());
+    const pid_t child = testing::start_child([this] {
+      testing::RecordingLog log;
+      batch(log);
+    });
+    const bool writing =
+        watch.wait_for([](const fs::path& name) { return is_temporary_name(name); }, child,
+                       std::chrono::seconds(60));
+    const bool killed = testing::kill_child(child);
+    ASSERT_TRUE(writing && killed) << "the batch ended before it started a write";
+    // No output but complete ones, no source changed; a temporary file may be left.
+    EXPECT_EQ(changes_but_temporaries(), "");
+  }
+  const std::vector<fs::path> left = temporaries();
+  ASSERT_FALSE(left.empty()) << "no kill came while a temporary file was being written";
+
+  // The user comes back later: what the kills left has not changed for longer than the margin.
+  for (const auto& path : left) {
+    fs::last_write_time(path,
+                        fs::file_time_type::clock::now() - kStaleAfter - std::chrono::minutes(1));
+  }
+  int missing = 0;
+  for (const auto& [name, content] : outputs) missing += fs::exists(folder.path() / name) ? 0 : 1;
+  testing::RecordingLog log;
+  batch(log);
+
+  EXPECT_TRUE(log.text().ends_with(summary_line(missing))) << log.text();
+  EXPECT_EQ(log.text().find("Erro"), std::string::npos) << log.text();
+  EXPECT_EQ(testing::unexpected_changes(before, testing::snapshot(folder.path()), outputs), "");
 }
 #endif
 

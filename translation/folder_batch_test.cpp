@@ -3,20 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
+#include "testing/faulty_file_system.h"
 #include "testing/recording_log.h"
 #include "testing/scripted_translator.h"
 #include "testing/temp_folder.h"
+#include "translation/failure.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
+#include "translation/temporary_files.h"
 
 namespace tradutor {
 namespace {
 
 namespace fs = std::filesystem;
+using Operation = testing::FaultyFileSystem::Operation;
 using testing::read_file;
 using testing::sorted_names;
 using Names = std::vector<std::string>;
@@ -239,6 +246,48 @@ TEST_F(FolderBatchTest, ReportsWhatCannotBeReadByName) {
     traduzir_pasta(Context{quiet, file_system, script.factory(), contador_tarefas}, here.path());
     EXPECT_EQ(quiet.text(), c.line);
     EXPECT_EQ(sorted_names(here.path()), before);
+  }
+}
+
+TEST_F(FolderBatchTest, TheFolderIsSweptBeforeAnyFileIsTranslatedAndItsFailuresAreSilent) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;  // what the sweep meets; nothing when empty
+  };
+  const Case cases[] = {
+      {"a sweep that works", nullptr},
+      {"a sweep that fails", [] { throw Failure("o disco falhou"); }},
+      {"a sweep that throws something else", [] { throw std::runtime_error("inesperado"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder here;
+    here.write("a.srt", "1\n00:00:01,000 --> 00:00:02,000\nhello\n");
+    const std::string stale = temporary_name(1);
+    const std::string fresh = temporary_name(2);
+    here.write(stale, "meia tradução");
+    fs::last_write_time(here.path() / stale,
+                        fs::file_time_type::clock::now() - kStaleAfter - std::chrono::minutes(1));
+    here.write(fresh, "sendo gravado por outro programa");
+    testing::FaultyFileSystem faulty(file_system);
+    if (c.fault)
+      faulty.before(Operation::kRemoveStaleTemporaries, 1, [&](const fs::path&) { c.fault(); });
+    testing::RecordingLog quiet;
+    const int count_before = contador_tarefas;
+
+    traduzir_pasta(Context{quiet, faulty, script.factory(), contador_tarefas}, here.path());
+
+    EXPECT_EQ(quiet.text(), saved_line("a.pt.srt") + "\n" + summary(count_before + 1));
+    // Listed, then swept, then the first file looked at.
+    const auto& calls = faulty.history();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], Operation::kList);
+    EXPECT_EQ(calls[1], Operation::kRemoveStaleTemporaries);
+    EXPECT_EQ(faulty.calls(Operation::kRemoveStaleTemporaries), 1);
+    Names expected = {"a.pt.srt", "a.srt", fresh};
+    if (c.fault) expected.push_back(stale);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted_names(here.path()), expected);
   }
 }
 

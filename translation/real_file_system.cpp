@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <random>
 #include <system_error>
 
 #include "translation/failure.h"
 #include "translation/system_errors.h"
+#include "translation/temporary_files.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -153,18 +154,84 @@ bool unsupported(int error) {
 }
 #endif
 
-fs::path temporary_beside(const fs::path& target) {
-  std::random_device random;
-  const unsigned long long tag = (static_cast<unsigned long long>(random()) << 32) | random();
-  char name[40];
-  // Hidden, and never ending in ".srt", so that no batch takes it for a
-  // subtitle. Short whatever the target's name: a target whose name is near
-  // the system's limit must still be writable.
-  std::snprintf(name, sizeof name, ".tradutor-%016llx.tmp", tag);
-  return target.parent_path() / name;
+#ifdef _WIN32
+// The errors a file may be created with, as the reasons for them.
+std::error_code win32_error(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return std::make_error_code(std::errc::file_exists);
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_ACCESS_DENIED:
+      return std::make_error_code(std::errc::permission_denied);
+    case ERROR_WRITE_PROTECT:
+      return std::make_error_code(std::errc::read_only_file_system);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return std::make_error_code(std::errc::no_space_on_device);
+    case ERROR_FILENAME_EXCED_RANGE:
+      return std::make_error_code(std::errc::filename_too_long);
+    default:
+      return {static_cast<int>(error), std::system_category()};
+  }
 }
 
+// Creates `path` new and hidden; a descriptor for writing, or -1 with the error.
+int create_hidden(const fs::path& path, std::error_code& error) {
+  // Not shared for deletion: while it is open, no sweep of another run can
+  // remove it.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = win32_error(GetLastError());
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    error = last_errno();
+    CloseHandle(handle);
+    DeleteFileW(path.c_str());
+  }
+  return fd;
+}
+
+// Takes the hidden attribute off `path`, which is to become the output.
+void unhide(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    fail(win32_error(GetLastError()), Alvo::kArquivoDestino);
+  const DWORD shown = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+  if (!SetFileAttributesW(path.c_str(), shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown)) {
+    fail(win32_error(GetLastError()), Alvo::kArquivoDestino);
+  }
+}
+#endif
+
 }  // namespace
+
+std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path& target) {
+  std::random_device random;
+  std::error_code error;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const std::uint64_t tag = (static_cast<std::uint64_t>(random()) << 32) | random();
+    const fs::path temporary = target.parent_path() / temporary_name(tag);
+#ifdef _WIN32
+    const int fd = create_hidden(temporary, error);
+#else
+    const int fd = open_file(temporary, kCreateNew);
+    if (fd < 0) error = last_errno();
+#endif
+    if (fd >= 0) return {temporary, fd};
+    if (error != std::errc::file_exists) break;
+  }
+  fail(error, Alvo::kArquivoDestino);
+}
+
+void RealFileSystem::remove_stale_temporaries(const fs::path& folder) {
+  tradutor::remove_stale_temporaries(folder, fs::file_time_type::clock::now());
+}
 
 std::vector<fs::path> RealFileSystem::list(const fs::path& folder) {
   std::error_code error;
@@ -230,30 +297,23 @@ void RealFileSystem::write_new(const fs::path& path, std::string_view content) {
     fail(std::make_error_code(std::errc::filename_too_long), Alvo::kArquivoDestino);
   }
 #endif
-  fs::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
-    temporary = temporary_beside(path);
-    fd = open_file(temporary, kCreateNew);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  File file(fd);
-  if (fd < 0) fail(last_errno(), Alvo::kArquivoDestino);
+  auto [temporary, fd] = create_temporary_beside(path);
+  // In this order, so that the file is closed before it is removed: Windows
+  // cannot remove a file that is open.
   RemoveUnlessKept remove_temporary(temporary);
+  File file(fd);
   write_and_close(file, content);
 
 #ifdef _WIN32
+  // Before the move, so that the output is never hidden: a run killed in
+  // between leaves a temporary file that is seen, but swept by a later batch.
+  unhide(temporary);
   // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces, on any file system.
   if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
     remove_temporary.keep();
     return;
   }
-  const DWORD move_error = GetLastError();
-  if (move_error == ERROR_ALREADY_EXISTS || move_error == ERROR_FILE_EXISTS) {
-    fail(std::make_error_code(std::errc::file_exists), Alvo::kArquivoDestino);
-  }
-  fail(std::error_code(static_cast<int>(move_error), std::system_category()),
-       Alvo::kArquivoDestino);
+  fail(win32_error(GetLastError()), Alvo::kArquivoDestino);
 #else
   if (moves_.rename_noreplace) {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {

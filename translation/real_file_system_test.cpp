@@ -7,7 +7,14 @@
 
 #include "testing/temp_folder.h"
 #include "translation/failure.h"
+#include "translation/temporary_files.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 #ifdef __linux__
 #include <sys/stat.h>
 #endif
@@ -78,6 +85,31 @@ TEST(RealFileSystemTest, WriteNewTakesTargetsNamedUpToTheSystemsLimit) {
     EXPECT_EQ(read_file(folder.path() / name), "conteúdo");
     EXPECT_EQ(sorted_names(folder.path()), Names{name});
   }
+}
+
+TEST(RealFileSystemTest, TheTemporaryFileIsHiddenAndTheOutputIsNot) {
+  testing::TempFolder folder;
+  const fs::path target = folder.path() / "Filme.pt.srt";
+  const auto [temporary, fd] = RealFileSystem::create_temporary_beside(target);
+#ifdef _WIN32
+  const DWORD while_written = GetFileAttributesW(temporary.c_str());
+  _close(fd);
+  ASSERT_NE(while_written, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(while_written & FILE_ATTRIBUTE_HIDDEN, 0u) << "a leading dot hides nothing on Windows";
+#else
+  ::close(fd);
+#endif
+  EXPECT_EQ(temporary.parent_path(), folder.path());
+  EXPECT_TRUE(is_temporary_name(temporary.filename())) << temporary;
+  fs::remove(temporary);
+
+  RealFileSystem().write_new(target, "conteúdo");
+  EXPECT_EQ(sorted_names(folder.path()), Names{"Filme.pt.srt"});
+#ifdef _WIN32
+  const DWORD written = GetFileAttributesW(target.c_str());
+  ASSERT_NE(written, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(written & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
 }
 
 TEST(RealFileSystemTest, WriteNewIntoAMissingFolderFails) {
