@@ -29,6 +29,7 @@
 #include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
 #include "translation/google_client.h"
+#include "translation/paths.h"
 #include "translation/real_file_system.h"
 
 #ifndef _WIN32
@@ -258,7 +259,7 @@ TEST(ServiceBlockTest, ABlockedHostCostsOneRequestPerEndpointOverTheWholeRun) {
   EXPECT_EQ(next_log.find("Erro"), std::string::npos) << next_log;
   EXPECT_EQ(bench.service.request_count(testing::FakeHost::kClients5), 7u);
   EXPECT_EQ(bench.service.request_count(FakeEndpoint::kDictChromeEx), 3u);
-  EXPECT_EQ(testing::read_file(bench.next_folder.path() / "Episódio 2.pt.srt"),
+  EXPECT_EQ(testing::read_file(bench.next_folder.path() / from_utf8("Episódio 2.pt.srt")),
             translated(kSubtitle));
   EXPECT_TRUE(bench.pauses.empty());
 }
