@@ -36,7 +36,7 @@ class FolderCommandTest : public WindowTest {
  protected:
   // A new folder `name` inside the test's folder.
   std::filesystem::path make_folder(std::string_view name) {
-    const auto path = folder_.path() / from_utf8(name);
+    auto path = folder_.path() / from_utf8(name);
     std::filesystem::create_directory(path);
     return path;
   }

@@ -38,9 +38,9 @@ void delete_command(ClientData data) noexcept { delete static_cast<Command*>(dat
 }  // namespace
 
 void define_command(Tcl_Interp* interp, const char* name, Command command) {
+  // Tcl owns the command from here on and deletes it with delete_command.
   auto owned = std::make_unique<Command>(std::move(command));
-  Tcl_CreateObjCommand(interp, name, run_command, owned.get(), delete_command);
-  owned.release();
+  Tcl_CreateObjCommand(interp, name, run_command, owned.release(), delete_command);
 }
 
 }  // namespace tradutor::app

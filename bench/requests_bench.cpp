@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include "bench/figure.h"
@@ -106,5 +107,10 @@ int run(bool smoke) {
 }  // namespace tradutor::bench
 
 int main(int argc, char** argv) {
-  return tradutor::bench::run(tradutor::bench::smoke_requested(argc, argv));
+  try {
+    return tradutor::bench::run(tradutor::bench::smoke_requested(argc, argv));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_requests: %s\n", error.what());
+    return 1;
+  }
 }

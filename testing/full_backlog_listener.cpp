@@ -39,7 +39,8 @@ FullBacklogListener::FullBacklogListener() {
     const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (filler < 0) continue;
     const sockaddr_in target = loopback(port_);
-    ::connect(filler, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    // Non-blocking: it only has to take a place in the queue, whatever it returns.
+    (void)::connect(filler, reinterpret_cast<const sockaddr*>(&target), sizeof target);
     fillers_.push_back(filler);
   }
 }

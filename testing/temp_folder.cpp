@@ -38,7 +38,7 @@ TempFolder::~TempFolder() {
 }
 
 std::filesystem::path TempFolder::write(std::string_view name, std::string_view content) const {
-  const auto file = path_ / from_utf8(name);
+  auto file = path_ / from_utf8(name);
   write_at(file, content);
   return file;
 }

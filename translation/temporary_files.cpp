@@ -24,11 +24,10 @@ constexpr std::string_view kPrefix = ".tradutor-";
 constexpr std::string_view kSuffix = ".tmp";
 constexpr std::size_t kHexDigits = 16;
 
-// For a char or a wchar_t alike; a byte above 127 is no digit.
+// For a char or a wchar_t alike.
 template <typename Unit>
 bool is_lower_hex(Unit unit) {
-  const auto code = static_cast<std::uint32_t>(unit);
-  return code - '0' < 10u || code - 'a' < 6u;
+  return (unit >= '0' && unit <= '9') || (unit >= 'a' && unit <= 'f');
 }
 
 #ifdef _WIN32
