@@ -5,8 +5,10 @@
 #include <wincrypt.h>
 // clang-format on
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tradutor::testing {
 namespace {
@@ -27,21 +29,30 @@ WindowsRootCertificate::WindowsRootCertificate(std::string_view der)
       added_(nullptr) {
   if (store_ == nullptr) fail("cannot open the current user's root certificate store");
   PCCERT_CONTEXT added = nullptr;
-  if (!CertAddEncodedCertificateToStore(static_cast<HCERTSTORE>(store_), X509_ASN_ENCODING,
-                                        bytes_of(der), size_of(der), CERT_STORE_ADD_NEW, &added)) {
+  const bool stored =
+      CertAddEncodedCertificateToStore(static_cast<HCERTSTORE>(store_), X509_ASN_ENCODING,
+                                       bytes_of(der), size_of(der), CERT_STORE_ADD_NEW, &added);
+  added_ = added;
+  // Wine keeps a change to a registry store to itself until the store is
+  // closed or committed; Windows writes it at once.
+  if (!stored ||
+      !CertControlStore(static_cast<HCERTSTORE>(store_), 0, CERT_STORE_CTRL_COMMIT, nullptr)) {
     const DWORD error = GetLastError();
-    CertCloseStore(static_cast<HCERTSTORE>(store_), 0);
+    release();
     SetLastError(error);
     fail("cannot add the certificate to the root certificate store");
   }
-  added_ = added;
 }
 
-WindowsRootCertificate::~WindowsRootCertificate() {
-  const auto added = static_cast<PCCERT_CONTEXT>(added_);
-  // Deleting frees the context it is given, so it is given a copy.
-  CertDeleteCertificateFromStore(CertDuplicateCertificateContext(added));
-  CertFreeCertificateContext(added);
+WindowsRootCertificate::~WindowsRootCertificate() { release(); }
+
+void WindowsRootCertificate::release() noexcept {
+  if (const auto added = static_cast<PCCERT_CONTEXT>(added_); added != nullptr) {
+    // Deleting frees the context it is given, so it is given a copy.
+    CertDeleteCertificateFromStore(CertDuplicateCertificateContext(added));
+    CertFreeCertificateContext(added);
+    CertControlStore(static_cast<HCERTSTORE>(store_), 0, CERT_STORE_CTRL_COMMIT, nullptr);
+  }
   CertCloseStore(static_cast<HCERTSTORE>(store_), 0);
 }
 
@@ -57,8 +68,20 @@ bool windows_trusts_server_certificate(std::string_view der, const std::wstring&
   chain_para.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
   chain_para.RequestedUsage.Usage.cUsageIdentifier = 1;
   chain_para.RequestedUsage.Usage.rgpszUsageIdentifier = server_use;
+  // A chain engine of its own, made now: wine's default engine keeps the
+  // roots it found when it was first used.
+  // The fields of every Windows version only (wine takes no other size).
+  CERT_CHAIN_ENGINE_CONFIG engine_config{};
+  engine_config.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, CycleDetectionModulus) + sizeof(DWORD);
+  HCERTCHAINENGINE engine = nullptr;
+  if (!CertCreateCertificateChainEngine(&engine_config, &engine)) {
+    fail("cannot make a certificate chain engine");
+  }
+  const std::unique_ptr<std::remove_pointer_t<HCERTCHAINENGINE>,
+                        decltype(&CertFreeCertificateChainEngine)>
+      owned_engine(engine, &CertFreeCertificateChainEngine);
   PCCERT_CHAIN_CONTEXT chain = nullptr;
-  if (!CertGetCertificateChain(nullptr, certificate.get(), nullptr, certificate->hCertStore,
+  if (!CertGetCertificateChain(engine, certificate.get(), nullptr, certificate->hCertStore,
                                &chain_para, 0, nullptr, &chain)) {
     fail("cannot build the certificate's chain");
   }

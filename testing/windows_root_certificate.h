@@ -22,6 +22,9 @@ class WindowsRootCertificate {
   WindowsRootCertificate& operator=(const WindowsRootCertificate&) = delete;
 
  private:
+  // Removes the certificate, if added, and closes the store.
+  void release() noexcept;
+
   void* store_;        // HCERTSTORE
   const void* added_;  // PCCERT_CONTEXT
 };
