@@ -27,7 +27,6 @@
 #include "testing/service_reasons.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
-#include "testing/trusted_fake_service.h"
 #include "translation/folder_batch.h"
 #include "translation/google_client.h"
 #include "translation/real_file_system.h"
@@ -63,9 +62,9 @@ std::string translated(std::string_view source) {
 
 // Everything one row works with; fresh for every row.
 struct Bench {
-  testing::TrustedFakeService service;
+  testing::FakeTranslateService service;
   // Where clients go for the next batch: the service is back.
-  testing::TrustedFakeService healthy;
+  testing::FakeTranslateService healthy;
   // Where clients go: the fake service unless a row points them elsewhere.
   std::string base_url;
 #ifndef _WIN32
