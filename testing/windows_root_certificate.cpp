@@ -33,8 +33,9 @@ WindowsRootCertificate::WindowsRootCertificate(std::string_view der)
       CertAddEncodedCertificateToStore(static_cast<HCERTSTORE>(store_), X509_ASN_ENCODING,
                                        bytes_of(der), size_of(der), CERT_STORE_ADD_NEW, &added);
   added_ = added;
-  // Wine keeps a change to a registry store to itself until the store is
-  // closed or committed; Windows writes it at once.
+  // Wine keeps a change to a registry store to itself until it is
+  // committed (a removal is lost even when the store is closed); Windows
+  // writes it at once. Both are committed here.
   if (!stored ||
       !CertControlStore(static_cast<HCERTSTORE>(store_), 0, CERT_STORE_CTRL_COMMIT, nullptr)) {
     const DWORD error = GetLastError();
