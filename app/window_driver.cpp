@@ -1,6 +1,6 @@
 // Test driver: the desktop program's own start-up and event loop, with a
-// scripted translator instead of the web service, acting through the real
-// menu entries once the loop runs. Never installed.
+// scripted translator or a local fake of the web service, acting through the
+// real menu entries once the loop runs. Never installed.
 //
 //   tradutor_window_driver sair
 //       chooses "Arquivo -> Sair"; the exit status is the program's.
@@ -13,6 +13,12 @@
 //       Pasta" (the scripted translator upper-cases ASCII letters), prints
 //       the log's text on stdout, then chooses "Sair". On Windows this is the
 //       whole road of a file under wine: dialog, names, disk, line ends.
+//   tradutor_window_driver traduzir-servico FOLDER
+//       the same with the real translation client, sent to a fake service
+//       that runs in this process (testing/trusted_fake_service.h): over
+//       HTTPS on Windows, its certificate trusted through Windows' store for
+//       the run. After the log it prints the service's address and one line
+//       per request it received: "request N: METHOD PATH, connection C".
 //
 // FOLDER is UTF-8 (on Windows, the manifest makes the command line UTF-8).
 // Should a step fail, the driver prints the error and exits with status 4;
@@ -21,6 +27,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +37,8 @@
 #include "app/tcl_command.h"
 #include "app/tcl_text.h"
 #include "testing/scripted_translator.h"
+#include "testing/trusted_fake_service.h"
+#include "translation/google_client.h"
 #include "translation/paths.h"
 
 namespace {
@@ -66,10 +76,47 @@ void save_picture(Tcl_Interp* interp, const std::filesystem::path& image) {
                 tradutor::app::path_obj(image)});
 }
 
+// Answers the folder dialog with `folder`, chooses "Escolher Pasta", prints
+// the log's text, then chooses "Sair".
+tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder) {
+  return [folder](Tcl_Interp* interp) {
+    Tcl_SetVar2Ex(interp, "::driver_folder", nullptr, tradutor::app::path_obj(folder).get(),
+                  TCL_GLOBAL_ONLY);
+    eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
+    tradutor::app::define_command(interp, "::driver::traduzir", [interp] {
+      call(interp, {".menubar.menu_arquivo", "invoke", 0});
+      std::cout << text_of(call(interp, {".process_text", "get", "1.0", "end-1c"}).get())
+                << std::flush;
+      call(interp, {".menubar.menu_arquivo", "invoke", 1});
+    });
+    eval_literal(interp, "after 0 ::driver::traduzir");
+  };
+}
+
+// The real client, each file's own, sent to `base_url` for both hosts.
+tradutor::TranslatorFactory clients_of(const std::string& base_url) {
+  return [base_url]() -> std::unique_ptr<tradutor::Translator> {
+    tradutor::GoogleTranslatorOptions options;
+    options.googleapis_base = base_url;
+    options.clients5_base = base_url;
+    return std::make_unique<tradutor::GoogleTranslator>(options);
+  };
+}
+
+void print_requests(const tradutor::testing::FakeTranslateService& service) {
+  std::cout << "\nservice: " << service.base_url() << "\n";
+  for (const auto& request : service.requests()) {
+    std::cout << "request " << request.number << ": " << request.method << ' ' << request.path
+              << ", connection " << request.connection << "\n";
+  }
+  std::cout << std::flush;
+}
+
 int usage() {
   std::cerr << "usage: tradutor_window_driver sair\n"
                "       tradutor_window_driver screenshot FOLDER IMAGE.png\n"
-               "       tradutor_window_driver traduzir FOLDER\n";
+               "       tradutor_window_driver traduzir FOLDER\n"
+               "       tradutor_window_driver traduzir-servico FOLDER\n";
   return 2;
 }
 
@@ -78,6 +125,9 @@ int usage() {
 int main(int argc, char* argv[]) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   tradutor::testing::Script script;
+  tradutor::TranslatorFactory translators;
+  // Lives until the program has ended: its clients are gone by then.
+  std::optional<tradutor::testing::TrustedFakeService> service;
   tradutor::app::BeforeLoop before_loop;
   if (mode == "sair" && argc == 2) {
     before_loop = [](Tcl_Interp* interp) {
@@ -98,20 +148,12 @@ int main(int argc, char* argv[]) {
       eval_literal(interp, "after 0 ::driver::screenshot");
     };
   } else if (mode == "traduzir" && argc == 3) {
-    const std::filesystem::path folder = tradutor::from_utf8(argv[2]);
     script.transform = tradutor::testing::upper_ascii;
-    before_loop = [folder](Tcl_Interp* interp) {
-      Tcl_SetVar2Ex(interp, "::driver_folder", nullptr, tradutor::app::path_obj(folder).get(),
-                    TCL_GLOBAL_ONLY);
-      eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
-      tradutor::app::define_command(interp, "::driver::traduzir", [interp] {
-        call(interp, {".menubar.menu_arquivo", "invoke", 0});
-        std::cout << text_of(call(interp, {".process_text", "get", "1.0", "end-1c"}).get())
-                  << std::flush;
-        call(interp, {".menubar.menu_arquivo", "invoke", 1});
-      });
-      eval_literal(interp, "after 0 ::driver::traduzir");
-    };
+    before_loop = translate_folder(tradutor::from_utf8(argv[2]));
+  } else if (mode == "traduzir-servico" && argc == 3) {
+    service.emplace();
+    translators = clients_of(service->base_url());
+    before_loop = translate_folder(tradutor::from_utf8(argv[2]));
   } else {
     return usage();
   }
@@ -120,5 +162,8 @@ int main(int argc, char* argv[]) {
     eval_literal(interp, "after 60000 {exit 3}");
     before_loop(interp);
   };
-  return tradutor::app::run_program(argv[0], script.factory(), with_time_limit);
+  const int status = tradutor::app::run_program(
+      argv[0], translators ? std::move(translators) : script.factory(), with_time_limit);
+  if (service) print_requests(*service);
+  return status;
 }

@@ -25,6 +25,7 @@
 #include "testing/log_lines.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
+#include "testing/trusted_fake_service.h"
 #include "translation/google_client.h"
 #include "translation/names.h"
 #include "translation/paths.h"
@@ -114,8 +115,8 @@ class WindowFaultTest : public WindowTest {
         << "the batches did not end";
   }
 
-  FakeTranslateService healthy_;
-  FakeTranslateService blocked_;
+  tradutor::testing::TrustedFakeService healthy_;
+  tradutor::testing::TrustedFakeService blocked_;
   FakeTranslateService gone_;  // stopped: its port refuses connections
   std::string base_url_ = healthy_.base_url();
 };

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Windows x86-64 build, made and tested on Debian 12:
 #   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into
-#      BUILD/cache (kept between runs; remove it to rebuild them),
+#      BUILD/cache (kept between runs; remove it to rebuild them), and
+#      OpenSSL for the tests' fake service alone,
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
-#   3. runs the tests under wine, on a private X server, and translates a
-#      folder "Legendas de São João" holding "Ação.srt" through the real window
-#      (a scripted translator stands in for the web service),
+#   3. runs the tests under wine, on a private X server (the client's tests
+#      over HTTPS, through Schannel and the Windows certificate store), and
+#      translates a folder "Legendas de São João" holding "Ação.srt" through
+#      the real window, once with a scripted translator and once with the
+#      real client against a fake service over HTTPS,
 #   4. stages the program as BUILD/stage/{bin,lib} and checks that nothing
 #      it loads is missing,
 #   5. makes the setup program and the portable zip (BUILD/dist), and checks
@@ -64,6 +67,8 @@ driver=$build/program/app/tradutor_window_driver.exe
 if [ -f "$driver" ]; then
   stage "A folder translated through the window under wine"
   bash scripts/windows/check-batch.sh "$build" "$driver"
+  stage "A folder translated through the window and the real client, over HTTPS, under wine"
+  bash scripts/windows/check-https-batch.sh "$build" "$driver"
 fi
 
 if [ ! -f "$build/program/app/tradutor_srt.exe" ]; then

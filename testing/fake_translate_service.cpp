@@ -373,6 +373,13 @@ std::string FakeTranslateService::base_url() const { return state_->base_url(); 
 
 int FakeTranslateService::port() const { return state_->port; }
 
+std::string FakeTranslateService::certificate_der() const {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+  if (state_->certificate) return state_->certificate->der();
+#endif
+  return {};
+}
+
 void FakeTranslateService::fail_request(int number, Fault fault) {
   std::lock_guard lock(state_->mutex);
   state_->faults_by_number.insert_or_assign(number, fault);

@@ -91,7 +91,7 @@ class FakeTranslateService {
  public:
   struct Options {
     // Serve HTTPS with a fresh self-signed certificate, which no client
-    // should trust. Not on Windows, whose build of the service has no TLS.
+    // should trust unless a test makes it (certificate_der()).
     bool tls = false;
     // Drop the text's leading and trailing white space before translating.
     bool trim_edges = true;
@@ -121,6 +121,8 @@ class FakeTranslateService {
   // "http://127.0.0.1:PORT" (or https), without a final slash.
   std::string base_url() const;
   int port() const;
+  // The DER bytes of the certificate it serves; empty without TLS.
+  std::string certificate_der() const;
 
   // The request with this 1-based number gets `fault`; it takes precedence
   // over an endpoint's fault.

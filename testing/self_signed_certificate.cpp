@@ -31,4 +31,13 @@ SelfSignedCertificate::SelfSignedCertificate()
   check(X509_sign(cert, key_.get(), EVP_sha256()) > 0);
 }
 
+std::string SelfSignedCertificate::der() const {
+  const int size = i2d_X509(certificate_.get(), nullptr);
+  check(size > 0);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+  check(i2d_X509(certificate_.get(), &out) == size);
+  return bytes;
+}
+
 }  // namespace tradutor::testing

@@ -5,6 +5,7 @@
 #include <openssl/types.h>
 
 #include <memory>
+#include <string>
 
 namespace tradutor::testing {
 
@@ -16,6 +17,8 @@ class SelfSignedCertificate {
   // Owned by this object; valid while it lives.
   X509* certificate() const { return certificate_.get(); }
   EVP_PKEY* key() const { return key_.get(); }
+  // The certificate's DER bytes, the form a certificate store takes.
+  std::string der() const;
 
  private:
   std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key_;

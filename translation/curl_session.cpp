@@ -106,8 +106,12 @@ CurlSession::CurlSession(const CurlLimits& limits) : max_answer_bytes_(limits.ma
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 #ifdef _WIN32
-  // Trust what Windows trusts: its own certificate store.
-  curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+  // Trust what Windows trusts: its own certificate store. Revocation is
+  // checked where it can be: a revocation server that cannot be reached
+  // (a firewall, an antivirus that inspects TLS) must not fail every
+  // request, while a certificate known to be revoked still fails.
+  curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS,
+                   static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT));
 #endif
   // A proxy cannot reach this computer's own loopback addresses.
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "testing/fake_translate_service.h"
+#include "testing/trusted_fake_service.h"
 
 namespace tradutor {
 namespace {
 
 using namespace std::chrono_literals;
-using ::tradutor::testing::FakeTranslateService;
 using ::tradutor::testing::Fault;
+using ::tradutor::testing::TrustedFakeService;
 
 CurlLimits test_limits() { return {5s, 10s, 5s, 1 << 20}; }
 
@@ -48,7 +49,7 @@ TEST(CurlSessionEscapeTest, EncodesWholeTexts) {
 }
 
 TEST(CurlSessionPostTest, LeavesARedirectUnfollowed) {
-  FakeTranslateService service;
+  TrustedFakeService service;
   service.fail_request(1, Fault::http_status(302));
   CurlSession session(test_limits());
 
@@ -63,7 +64,7 @@ TEST(CurlSessionPostTest, LeavesARedirectUnfollowed) {
 }
 
 TEST(CurlSessionPostTest, StopsReadingAnAnswerPastTheLimit) {
-  FakeTranslateService service;
+  TrustedFakeService service;
   service.fail_request(1, Fault::huge_answer(200'000));
   service.fail_request(2, Fault::huge_answer(50'000));
   CurlLimits limits = test_limits();

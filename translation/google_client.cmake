@@ -29,5 +29,9 @@ if(TRADUTOR_BUILD_TESTS)
   target_link_libraries(tradutor_google_tests PRIVATE
     tradutor_google tradutor_fake_service tradutor_test_support
     CURL::libcurl tradutor_warnings GTest::gmock_main)
+  if(WIN32)
+    # Trust through Windows' certificate store (under wine).
+    target_sources(tradutor_google_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/windows_certificate_test.cpp)
+  endif()
   gtest_discover_tests(tradutor_google_tests DISCOVERY_TIMEOUT 60)
 endif()

@@ -1,6 +1,6 @@
 // A test fixture for the Google client: a fake service started and stopped
-// around each test, clients pointed at it, and the retry pauses recorded
-// instead of waited out.
+// around each test (over HTTPS on Windows), clients pointed at it, and the
+// retry pauses recorded instead of waited out.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testing/fake_translate_service.h"
+#include "testing/trusted_fake_service.h"
 #include "translation/failure.h"
 #include "translation/google_client.h"
 
@@ -42,8 +43,9 @@ class GoogleClientFixture : public ::testing::Test {
     return hit;
   }
 
-  // Declared first, so that it outlives every client of a test.
-  FakeTranslateService service_;
+  // Declared first, so that it outlives every client of a test. On Windows
+  // it serves HTTPS, trusted through Windows' certificate store.
+  ::tradutor::testing::TrustedFakeService service_;
   std::vector<std::chrono::milliseconds> pauses_;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "testing/text_helpers.h"
+#include "testing/trusted_fake_service.h"
 #include "translation/google_client_fixture.h"
 
 namespace tradutor {
@@ -73,7 +74,7 @@ TEST_F(GoogleClientTest, EncodesEveryByteThatNeedsIt) {
 TEST(GoogleClientCompressionTest, DecodesACompressedAnswer) {
   testing::FakeTranslateService::Options service_options;
   service_options.compress = true;
-  testing::FakeTranslateService service(service_options);
+  testing::TrustedFakeService service(service_options);
   GoogleTranslatorOptions options;
   options.googleapis_base = service.base_url();
   GoogleTranslator client(options);

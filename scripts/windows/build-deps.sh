@@ -11,6 +11,9 @@
 #          build through PREFIX/include and small CMake configs
 #   cpp-httplib (for the tests' fake service): the whole header, from
 #          Debian's source package
+#   OpenSSL 3.0 (for the tests' fake service alone, which serves HTTPS with
+#          a certificate made by the test): static, from Debian's source
+#          package; never linked into the program nor shipped with it
 # A library already built (its stamp in PREFIX) is kept, so a warm cache
 # costs nothing; remove PREFIX to rebuild everything.
 #
@@ -205,7 +208,7 @@ curl() {
 
 # The fake translation service of the tests needs cpp-httplib, whose Debian
 # package is a Linux library; its source package holds the whole header.
-# Plain HTTP only on Windows (the certificate checks are tested on Linux).
+# Its HTTPS (with OpenSSL, below) is switched on by the tests' build.
 cpp_httplib() {
   built cpp-httplib && return
   local version orig debian src patch
@@ -231,6 +234,35 @@ PC
   mark_built cpp-httplib "" "$version"
 }
 
+# OpenSSL for the fake service of the tests: it serves HTTPS to the program's
+# client (Schannel) under wine. Static libraries only, without engines,
+# loadable modules or OpenSSL's own tests; the program never links it.
+openssl_recipe="mingw64 static no-module no-engine"
+
+openssl_for_tests() {
+  local version orig debian src patch
+  built openssl "$openssl_recipe" && return
+  fetch_sources
+  read -r version orig debian < <(source_of openssl)
+  step "OpenSSL $version (for the tests' fake service)"
+  src=$(unpack "$orig" openssl)
+  tar -xJf "$debian" -C "$src" debian/patches
+  grep -v '^#' "$src/debian/patches/series" | grep . | while read -r patch; do
+    patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
+  done
+  (
+    cd "$src"
+    ./Configure mingw64 no-shared no-tests no-module no-engine \
+      --cross-compile-prefix=$host- --prefix="$prefix" --libdir=lib >"$work/openssl-configure.log"
+    # Its build warns on its own code (MinGW's SOCKET is 64-bit); the log
+    # keeps that out of the build's output, and shows its end on a failure.
+    make -j"$jobs" build_libs >"$work/openssl-build.log" 2>&1 ||
+      { tail -n 30 "$work/openssl-build.log" >&2; exit 1; }
+    make install_dev >"$work/openssl-install.log"
+  )
+  mark_built openssl "$openssl_recipe" "$version"
+}
+
 googletest() {
   built googletest && return
   step "GoogleTest (Debian's source)"
@@ -252,3 +284,4 @@ tcl_tk_pkgconfig
 curl
 cpp_httplib
 googletest
+openssl_for_tests

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the staged Windows folder: every file the program loads is there,
-# and the program needs no DLL beyond Windows' own, Tcl's, Tk's and zlib's.
+# the program needs no DLL beyond Windows' own, Tcl's, Tk's and zlib's, and
+# nothing of OpenSSL (built for the tests alone) is in it.
 #
 # usage: check-stage.sh STAGE_DIR
 set -euo pipefail
@@ -26,5 +27,16 @@ for binary in "$stage"/bin/*.exe "$stage"/bin/*.dll; do
     fi
   done < <(x86_64-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ { print $3 }')
 done
+# OpenSSL is built for the tests' fake service alone: the program is on
+# Windows' own TLS, and nothing of OpenSSL is shipped.
+if find "$stage" -iname '*ssl*' -o -iname 'libcrypto*' | grep -q .; then
+  echo "OpenSSL files in the staged folder:" >&2
+  find "$stage" -iname '*ssl*' -o -iname 'libcrypto*' >&2
+  status=1
+fi
+if grep -q -a -e 'OpenSSL [0-9]' -e 'OPENSSL_' "$stage/bin/tradutor_srt.exe"; then
+  echo "tradutor_srt.exe holds OpenSSL's code" >&2
+  status=1
+fi
 [ $status -eq 0 ] && echo "Staged folder complete: $stage"
 exit $status

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The road of one file on Windows through the real translation client, under
+# wine: the real window, the batch and the disk as in check-batch.sh, and
+# then libcurl on Schannel, trusting the certificate of a fake service (run
+# inside tradutor_window_driver) through the Windows certificate store, a
+# POST body per block and one kept-alive connection for the file's blocks.
+# The file's text is long enough for more than one block. The output must be
+# "Ação.pt.srt", translated, its time lines repaired, with CR LF line ends;
+# the log must name it; the fake must have been reached over HTTPS, by POST,
+# on one connection; and the store must hold no certificate of the run after.
+#
+# usage: check-https-batch.sh BUILD_DIR tradutor_window_driver.exe
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+build=$(realpath -m "$1")
+driver=$(realpath "$2")
+
+folder="$build/https-batch-check/Legendas de São João"
+rm -rf "$build/https-batch-check"
+mkdir -p "$folder"
+# 150 cues of about 60 characters: two blocks of at most 5000.
+cues=150
+cue_times() {  # number
+  printf '00:%02d:%02d,000 --> 00:%02d:%02d,500' $(($1 / 60)) $(($1 % 60)) $(($1 / 60)) $(($1 % 60))
+}
+for ((i = 1; i <= cues; i++)); do
+  [ "$i" -gt 1 ] && printf '\n'
+  printf '%d\n%s\nHello my friend, good morning.\n' "$i" "$(cue_times "$i")"
+done >"$folder/Ação.srt"
+expected() {
+  for ((i = 1; i <= cues; i++)); do
+    [ "$i" -gt 1 ] && printf '\r\n'
+    printf '%d\r\n%s\r\nOlá meu amigo, bom dia.\r\n' "$i" "$(cue_times "$i")"
+  done
+}
+# Wine's drive Z: is the root of the Linux file system.
+windows_folder="Z:${folder//\//\\}"
+
+root_store='HKCU\Software\Microsoft\SystemCertificates\Root\Certificates'
+roots() { { "$here/wine-run.sh" "$build" reg query "$root_store" 2>/dev/null || true; } | tr -d '\r' | sort; }
+roots_before=$(roots)
+
+output=$("$here/in-xvfb.sh" "$build" "$here/wine-run.sh" "$build" "$driver" traduzir-servico \
+  "$windows_folder" | tr -d '\r')
+
+status=0
+expected_log='O arquivo traduzido foi salvo como:
+Ação.pt.srt
+
+1 tarefas foram concluídas com sucesso.'
+if [[ $output != *"$expected_log"* ]]; then
+  echo "The log does not say that Ação.pt.srt was written. The driver printed:" >&2
+  echo "$output" >&2
+  status=1
+fi
+
+if [[ $output != *$'\nservice: https://127.0.0.1:'* ]]; then
+  echo "The fake service was not reached over HTTPS. The driver printed:" >&2
+  echo "$output" >&2
+  status=1
+fi
+requests=$(grep '^request ' <<<"$output" || true)
+count=$(grep -c . <<<"$requests" || true)
+others=$(grep -v ': POST /translate_a/single, connection 1$' <<<"$requests" || true)
+if [ "$count" -lt 2 ] || [ -n "$others" ]; then
+  echo "The file's blocks were not sent as POSTs on one connection; the fake received:" >&2
+  echo "${requests:-(nothing)}" >&2
+  status=1
+fi
+
+if [ "$(roots)" != "$roots_before" ]; then
+  echo "The test certificate was left in the Windows certificate store ($root_store)" >&2
+  status=1
+fi
+
+target="$folder/Ação.pt.srt"
+if [ ! -f "$target" ]; then
+  echo "No Ação.pt.srt was written; the folder holds:" >&2
+  ls -la "$folder" >&2
+  exit 1
+fi
+if ! cmp -s "$target" <(expected); then
+  echo "Ação.pt.srt is not the expected CR LF translation:" >&2
+  diff <(expected | od -c) <(od -c "$target") | head -n 20 >&2
+  status=1
+fi
+[ $status -eq 0 ] &&
+  echo "Ação.srt was translated over HTTPS (Schannel, $count POSTs on one connection) into Ação.pt.srt, with CR LF line ends"
+exit $status

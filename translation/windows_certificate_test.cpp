@@ -1,0 +1,60 @@
+// Windows only: the client trusts a service through Windows' certificate
+// store (libcurl on Schannel, CURLSSLOPT_NATIVE_CA), as a Windows user's
+// program does; the tests trust the fake service by adding its certificate
+// to the current user's root store for the test (testing/trusted_fake_service.h).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "testing/fake_translate_service.h"
+#include "testing/windows_root_certificate.h"
+#include "translation/google_client.h"
+
+namespace tradutor {
+namespace {
+
+using testing::FakeTranslateService;
+using testing::windows_trusts_server_certificate;
+using testing::WindowsRootCertificate;
+
+FakeTranslateService::Options over_https() {
+  FakeTranslateService::Options options;
+  options.tls = true;
+  return options;
+}
+
+// What the tests rely on: Windows itself trusts the fake's certificate for
+// 127.0.0.1 while, and only while, it is in the store.
+TEST(WindowsCertificateStoreTest, TrustsTheFakeOnlyWhileItsCertificateIsAmongTheRoots) {
+  FakeTranslateService service(over_https());
+  const std::string der = service.certificate_der();
+  ASSERT_FALSE(der.empty());
+
+  EXPECT_FALSE(windows_trusts_server_certificate(der, L"127.0.0.1"));
+  {
+    const WindowsRootCertificate trusted(der);
+    EXPECT_TRUE(windows_trusts_server_certificate(der, L"127.0.0.1"));
+    EXPECT_FALSE(windows_trusts_server_certificate(der, L"translate.googleapis.com"));
+  }
+  EXPECT_FALSE(windows_trusts_server_certificate(der, L"127.0.0.1"));
+}
+
+TEST(WindowsCertificateStoreTest, TheClientTranslatesOverHttpsWhenTheStoreTrustsTheService) {
+  FakeTranslateService service(over_https());
+  const WindowsRootCertificate trusted(service.certificate_der());
+  GoogleTranslatorOptions options;
+  options.googleapis_base = service.base_url();
+  options.clients5_base = service.base_url();
+  GoogleTranslator client(options);
+
+  EXPECT_EQ(client.translate("Hello, my friend.", "pt"), "Olá, meu amigo.");
+  EXPECT_EQ(client.translate("Good morning.", "pt"), "Bom dia.");
+  ASSERT_EQ(service.request_count(), 2u);
+  EXPECT_EQ(service.connections(), 1);
+  for (const auto& request : service.requests()) EXPECT_EQ(request.method, "POST");
+}
+
+}  // namespace
+}  // namespace tradutor
