@@ -12,6 +12,7 @@ namespace tradutor {
 namespace {
 
 using namespace std::chrono_literals;
+using ::tradutor::testing::FakeTranslateService;
 using ::tradutor::testing::Fault;
 using ::tradutor::testing::TrustedFakeService;
 
@@ -100,7 +101,8 @@ TEST(CurlSessionPostTest, NamesTheWayATransferFailed) {
   const std::string base = service.base_url();
   service.stop();  // its port is now closed
   EXPECT_EQ(session.post_form(base + path, "q=Hello").failure, TransferFailure::kNoConnection);
-  EXPECT_EQ(session.post_form("sem-protocolo://127.0.0.1/", "q=Hello").failure, TransferFailure::kOther);
+  EXPECT_EQ(session.post_form("sem-protocolo://127.0.0.1/", "q=Hello").failure,
+            TransferFailure::kOther);
 }
 
 #ifndef _WIN32  // see GoogleClientCertificateTest

@@ -56,6 +56,8 @@ const std::string kSubtitle =
     "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n\n"
     "2\n00:00:05,000 --> 00:00:07,500\n- Where is the cat?\n- Here!\n";
 
+constexpr std::size_t kAnswerLimit = 1024 * 1024;
+
 // What a translation holds on the disk (line ends as the system writes them).
 std::string translated(std::string_view source) {
   return testing::as_written(testing::fake_translate(source, "pt"));
@@ -88,6 +90,8 @@ struct Bench {
       options.clients5_base = base_url;
       options.connect_timeout = 500ms;
       options.request_timeout = 1500ms;
+      // Far below the real limit, so that an answer past it is quick to make.
+      options.max_answer_bytes = kAnswerLimit;
       options.stall_time = 1s;
       options.pause = [this](std::chrono::milliseconds pause) { pauses.push_back(pause); };
       return std::make_unique<GoogleTranslator>(options);
@@ -204,9 +208,12 @@ std::vector<ServiceRow> service_rows() {
       {"JsonOfAnotherShapeOnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kOtherShape)), ""},
       {"JsonOfAnotherShapeEverywhere", everywhere(Fault::of(Kind::kOtherShape)), kInvalid},
       {"ATransliterationRow", everywhere(Fault::of(Kind::kTransliteration)), ""},
-      // Past the client's limit of 16 MiB for the answer to at most 5000 characters.
-      {"AnAnswerFarLargerThanTheRequest", on_requests(1, 1, Fault::huge_answer(17 * 1024 * 1024)),
+      // Past the client's limit for the answer to at most 5000 characters.
+      {"AnAnswerFarLargerThanTheRequest", on_requests(1, 1, Fault::huge_answer(2 * kAnswerLimit)),
        ""},
+      {"AnAnswerFarLargerThanTheRequestEverywhere",
+       everywhere(Fault::huge_answer(2 * kAnswerLimit)),
+       "a resposta do serviço de tradução é grande demais"},
       // The first two blocks are translated; nothing of them may be written.
       {"GarbageFromEveryEndpointForTheThirdBlockOfALongFile",
        on_requests(3, 6, Fault::of(Kind::kMalformedJson)), kInvalid, true},
