@@ -9,28 +9,24 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/window_fixture.h"
+#include "app/testing/window_fixture.h"
+#include "testing/log_lines.h"
 #include "testing/temp_folder.h"
 #include "translation/paths.h"
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
-using tradutor::testing::read_file;
-using tradutor::testing::sorted_names;
-using tradutor::testing::TempFolder;
+using tradutor::test::read_file;
+using tradutor::test::saved_lines;
+using tradutor::test::sorted_names;
+using tradutor::test::summary_line;
+using tradutor::test::TempFolder;
 
 const char* const kSubtitle = "1\n00:00:01,000 --> 00:00:02,500\nHello, world.\n";
-
-std::string saved(std::string_view output_name) {
-  return "O arquivo traduzido foi salvo como:\n" + std::string(output_name) + "\n\n";
-}
-std::string summary(int tarefas) {
-  return std::to_string(tarefas) + " tarefas foram concluídas com sucesso.\n\n";
-}
 
 class FolderCommandTest : public WindowTest {
  protected:
@@ -48,7 +44,7 @@ class FolderCommandTest : public WindowTest {
 
 TEST_F(FolderCommandTest, CancellingTheDialogAppendsNothing) {
   write(folder_.path(), "Filme.srt", kSubtitle);
-  choose_escolher_pasta();  // the dialog answers "", as Tk does on cancel
+  invoke_choose_folder();  // the dialog answers "", as Tk does on cancel
   EXPECT_THAT(folder_dialogs(),
               ElementsAre(ElementsAre("-title", "Selecionar Pasta com Arquivos .srt")));
   EXPECT_EQ(log_text(), kWelcomeText);
@@ -57,12 +53,12 @@ TEST_F(FolderCommandTest, CancellingTheDialogAppendsNothing) {
 }
 
 TEST_F(FolderCommandTest, AFolderGivesTheLinesAndTheTranslatedFiles) {
-  script_.transform = tradutor::testing::upper_ascii;
+  script_.transform = tradutor::test::upper_ascii;
   write(folder_.path(), "Filme.srt", kSubtitle);
   write(folder_.path(), "notas.txt", "não é legenda");
   answer_folder_dialog(folder_.path());
-  choose_escolher_pasta();
-  EXPECT_EQ(log_text(), std::string(kWelcomeText) + saved("Filme.pt.srt") + summary(1));
+  invoke_choose_folder();
+  EXPECT_EQ(log_text(), std::string(kWelcomeText) + saved_lines("Filme.pt.srt") + summary_line(1));
   EXPECT_THAT(sorted_names(folder_.path()), ElementsAre("Filme.pt.srt", "Filme.srt", "notas.txt"));
   EXPECT_EQ(read_file(folder_.path() / "Filme.pt.srt"),
             "1\n00:00:01,000 --> 00:00:02,500\nHELLO, WORLD.\n");
@@ -73,7 +69,7 @@ TEST_F(FolderCommandTest, AFolderGivesTheLinesAndTheTranslatedFiles) {
 TEST_F(FolderCommandTest, AFolderWithoutSubtitlesSaysSo) {
   write(folder_.path(), "notas.txt", "nada");
   answer_folder_dialog(folder_.path());
-  choose_escolher_pasta();
+  invoke_choose_folder();
   EXPECT_EQ(log_text(), std::string(kWelcomeText) + "Nenhum arquivo .srt encontrado.\n");
 }
 
@@ -84,11 +80,11 @@ TEST_F(FolderCommandTest, TwoBatchesCountCumulatively) {
   for (const char* name : {"c.srt", "d.srt", "e.srt"}) write(second, name, kSubtitle);
 
   answer_folder_dialog(first);
-  choose_escolher_pasta();
-  EXPECT_THAT(log_text(), EndsWith(summary(2)));
+  invoke_choose_folder();
+  EXPECT_THAT(log_text(), EndsWith(summary_line(2)));
   answer_folder_dialog(second);
-  choose_escolher_pasta();
-  EXPECT_THAT(log_text(), EndsWith(summary(5)));
+  invoke_choose_folder();
+  EXPECT_THAT(log_text(), EndsWith(summary_line(5)));
   EXPECT_EQ(contador_tarefas_, 5);
   EXPECT_EQ(sorted_names(first).size(), 4u);
   EXPECT_EQ(sorted_names(second).size(), 6u);
@@ -106,18 +102,18 @@ TEST_F(FolderCommandTest, AFailingFileShowsItsErrorLineAndTheNextBatchWorks) {
   script_.fail_on_request = 1;
 
   answer_folder_dialog(bad_text);
-  choose_escolher_pasta();
+  invoke_choose_folder();
   answer_folder_dialog(bad_service);
-  choose_escolher_pasta();
+  invoke_choose_folder();
   answer_folder_dialog(good);
-  choose_escolher_pasta();
+  invoke_choose_folder();
 
   EXPECT_EQ(log_text(),
             std::string(kWelcomeText) +
                 "Erro ao traduzir o arquivo Quebrado.srt: o arquivo não está codificado em "
                 "UTF-8.\n\n"
                 "Erro ao traduzir o arquivo Filme.srt: o serviço de tradução falhou.\n\n" +
-                saved("Filme.pt.srt") + summary(1));
+                saved_lines("Filme.pt.srt") + summary_line(1));
   EXPECT_THAT(sorted_names(bad_text), ElementsAre("Quebrado.srt"));
   EXPECT_THAT(sorted_names(bad_service), ElementsAre("Filme.srt"));
   EXPECT_THAT(sorted_names(good), ElementsAre("Filme.pt.srt", "Filme.srt"));
@@ -165,8 +161,9 @@ TEST_P(HostileNameTest, FileNamesAreShownAsTheyAreAndNeverRun) {
   const std::string stem = name.substr(0, name.size() - 4);
   write(folder_.path(), name, kSubtitle);
   answer_folder_dialog(folder_.path());
-  choose_escolher_pasta();
-  EXPECT_EQ(log_text(), std::string(kWelcomeText) + saved(stem + ".pt.srt") + summary(1));
+  invoke_choose_folder();
+  EXPECT_EQ(log_text(),
+            std::string(kWelcomeText) + saved_lines(stem + ".pt.srt") + summary_line(1));
   EXPECT_EQ(read_file(folder_.path() / from_utf8(stem + ".pt.srt")), kSubtitle);
   EXPECT_TRUE(current.entries().empty()) << "a name was run as a command";
 }
@@ -176,8 +173,8 @@ TEST_P(HostileNameTest, FolderNamesComeBackFromTheDialogAsTheSamePath) {
   const auto folder = make_folder(GetParam());
   write(folder, "Filme.srt", kSubtitle);
   answer_folder_dialog(folder);
-  choose_escolher_pasta();
-  EXPECT_EQ(log_text(), std::string(kWelcomeText) + saved("Filme.pt.srt") + summary(1));
+  invoke_choose_folder();
+  EXPECT_EQ(log_text(), std::string(kWelcomeText) + saved_lines("Filme.pt.srt") + summary_line(1));
   EXPECT_THAT(sorted_names(folder), ElementsAre("Filme.pt.srt", "Filme.srt"));
   EXPECT_TRUE(current.entries().empty()) << "a name was run as a command";
 }
@@ -186,7 +183,7 @@ TEST_P(HostileNameTest, AFolderThatCannotBeListedIsNamedAsItIs) {
   const InFreshCurrentFolder current;
   const auto missing = folder_.path() / from_utf8(GetParam());
   answer_folder_dialog(missing);
-  choose_escolher_pasta();
+  invoke_choose_folder();
   const std::string log = log_text();
   EXPECT_THAT(log, HasSubstr(std::string(kWelcomeText) + "Erro ao abrir a pasta " +
                              display_name(missing) + ": "));
@@ -197,4 +194,4 @@ TEST_P(HostileNameTest, AFolderThatCannotBeListedIsNamedAsItIs) {
 INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kHostileNames));
 
 }  // namespace
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/window_fixture.h"
+#include "app/testing/window_fixture.h"
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 TEST(InfoTextsTest, VersionTextGivesVersionAuthorAndDownloadAddress) {
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Ajuda, InfoDialogTest,
 TEST_F(WindowTest, DialogsAfterABatchLeaveLogAndCounterAsTheyAre) {
   folder_.write("Filme.srt", "1\n00:00:01,000 --> 00:00:02,000\nOi\n");
   answer_folder_dialog(folder_.path());
-  choose_escolher_pasta();
+  invoke_choose_folder();
   ASSERT_EQ(contador_tarefas_, 1);
   const std::string log = log_text();
   choose(".menubar.menu_ajuda", 0);
@@ -79,4 +79,4 @@ TEST_F(WindowTest, DialogsAfterABatchLeaveLogAndCounterAsTheyAre) {
 }
 
 }  // namespace
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -12,7 +12,7 @@ namespace {
 
 // The Tcl commands behind the menu entries.
 const char* const kCommandAbrirSelecionarPasta = "::tradutor::abrir_selecionar_pasta";
-const char* const kCommandSair = "::tradutor::sair";
+const char* const kCommandQuit = "::tradutor::quit";
 const char* const kCommandSobre = "::tradutor::sobre";
 const char* const kCommandVersao = "::tradutor::versao";
 
@@ -58,7 +58,7 @@ MainWindow::MainWindow(Tcl_Interp* interp, FileSystem& file_system,
       chooser_(interp),
       context_{log_, file_system, std::move(make_translator), contador_tarefas} {
   commands_.define(kCommandAbrirSelecionarPasta, [this] { abrir_selecionar_pasta(); });
-  commands_.define(kCommandSair, [this] { sair(); });
+  commands_.define(kCommandQuit, [this] { quit(); });
   commands_.define(kCommandSobre, [this] { sobre(interp_); });
   commands_.define(kCommandVersao, [this] { versao(interp_); });
 
@@ -70,7 +70,7 @@ MainWindow::MainWindow(Tcl_Interp* interp, FileSystem& file_system,
   call(interp_, {"menu", ".menubar"});
   call(interp_, {".", "configure", "-menu", ".menubar"});
   add_menu(interp_, ".menubar.menu_arquivo", "Arquivo",
-           {{"Escolher Pasta", kCommandAbrirSelecionarPasta}, {"Sair", kCommandSair}});
+           {{"Escolher Pasta", kCommandAbrirSelecionarPasta}, {"Sair", kCommandQuit}});
   add_menu(interp_, ".menubar.menu_ajuda", "Ajuda",
            {{"Sobre", kCommandSobre}, {"Versão", kCommandVersao}});
 
@@ -89,6 +89,6 @@ MainWindow::MainWindow(Tcl_Interp* interp, FileSystem& file_system,
 void MainWindow::abrir_selecionar_pasta() { tradutor::abrir_selecionar_pasta(context_, chooser_); }
 
 // Destroying the root window ends Tk_MainLoop, as closing it does.
-void MainWindow::sair() { call(interp_, {"destroy", "."}); }
+void MainWindow::quit() { call(interp_, {"destroy", "."}); }
 
 }  // namespace tradutor::app

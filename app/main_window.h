@@ -59,7 +59,7 @@ class MainWindow {
   };
 
   void abrir_selecionar_pasta();
-  void sair();
+  void quit();
 
   Tcl_Interp* interp_;
   Commands commands_;

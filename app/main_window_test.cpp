@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/window_fixture.h"
+#include "app/testing/window_fixture.h"
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 using ::testing::AnyOf;
@@ -159,4 +159,4 @@ TEST_F(MainWindowTest, LogHoldsExactlyTheWelcomeText) {
 }
 
 }  // namespace
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -11,18 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "app/child_process.h"
-#include "app/window_fixture.h"
-#include "app/x_windows.h"
+#include "app/testing/window_fixture.h"
+#include "app/testing/x_windows.h"
+#include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using tradutor::testing::sorted_names;
-using tradutor::testing::TempFolder;
+using tradutor::test::ChildProcess;
+using tradutor::test::sorted_names;
+using tradutor::test::TempFolder;
 
 // Long enough for a slow machine; only a guard against a hang.
 constexpr std::chrono::seconds kPatience{60};
@@ -55,8 +56,10 @@ class ProgramTest : public ::testing::TestWithParam<Program> {
 };
 
 TEST_P(ProgramTest, WithoutADisplayItSaysSoInPortugueseAndFails) {
-  ChildProcess child(GetParam().path, GetParam().arguments, {"DISPLAY", "WAYLAND_DISPLAY"},
-                     folder_.path() / "output.txt");
+  std::vector<std::string> argv = {GetParam().path};
+  argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  ChildProcess child(
+      argv, {.unset = {"DISPLAY", "WAYLAND_DISPLAY"}, .output = folder_.path() / "output.txt"});
   const auto status = child.wait(kPatience);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 1) << child.output();
@@ -72,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest,
 
 TEST(ProgramExitTest, SairEndsTheProgramWithStatusZero) {
   TempFolder folder;
-  ChildProcess child(TRADUTOR_WINDOW_DRIVER, {"sair"}, {}, folder.path() / "output.txt");
+  ChildProcess child({TRADUTOR_WINDOW_DRIVER, "sair"}, {.unset = {}, .output = folder.path() / "output.txt"});
   const auto status = child.wait(kPatience);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 0) << child.output();
@@ -81,7 +84,7 @@ TEST(ProgramExitTest, SairEndsTheProgramWithStatusZero) {
 
 TEST(ProgramExitTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   TempFolder folder;
-  ChildProcess child(TRADUTOR_SRT, {}, {}, folder.path() / "output.txt");
+  ChildProcess child({TRADUTOR_SRT}, {.unset = {}, .output = folder.path() / "output.txt"});
   // Tk names the window's class after the program: "tradutor_srt", "Tradutor_srt".
   ASSERT_TRUE(close_window_of("tradutor_srt", kPatience))
       << "no window of the program appeared: " << child.output();
@@ -92,4 +95,4 @@ TEST(ProgramExitTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
 }
 
 }  // namespace
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -14,7 +14,7 @@
 #include "app/tcl_text.h"
 #include "translation/paths.h"
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 class TclTest : public ::testing::Test {
@@ -121,4 +121,4 @@ TEST_F(TclTest, DeletingACommandDropsItsFunction) {
 }
 
 }  // namespace
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/window_fixture.h"
+#include "app/testing/window_fixture.h"
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 using TextLogTest = WindowTest;
@@ -56,4 +56,4 @@ TEST_F(TextLogTest, TextTypedByTheUserStaysAndLaterLinesGoAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "app/tcl_command.h"
-#include "app/window_fixture.h"
+#include "app/testing/window_fixture.h"
+#include "google/google_client.h"
 #include "testing/fake_translate_service.h"
 #include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
@@ -26,7 +27,6 @@
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
 #include "testing/trusted_fake_service.h"
-#include "translation/google_client.h"
 #include "translation/names.h"
 #include "translation/paths.h"
 
@@ -34,24 +34,24 @@
 #include <sys/stat.h>
 #endif
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::IsEmpty;
-using tradutor::testing::failure_line;
-using tradutor::testing::saved_lines;
-using tradutor::testing::summary_line;
-using tradutor::testing::TempFolder;
-using Fault = tradutor::testing::Fault;
-using FakeTranslateService = tradutor::testing::FakeTranslateService;
+using tradutor::test::failure_line;
+using tradutor::test::saved_lines;
+using tradutor::test::summary_line;
+using tradutor::test::TempFolder;
+using Fault = tradutor::test::Fault;
+using FakeTranslateService = tradutor::test::FakeTranslateService;
 
 const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
 
 // What a translation holds on the disk (line ends as the system writes them).
 std::string translated(std::string_view source) {
-  return tradutor::testing::as_written(tradutor::testing::fake_translate(source, "pt"));
+  return tradutor::test::as_written(tradutor::test::fake_translate(source, "pt"));
 }
 
 // One batch: its folder, the fault it meets and what it must give.
@@ -59,11 +59,11 @@ struct Batch {
   fs::path folder;
   std::function<void()> arm = {};  // makes the fault just before the batch
   std::string lines = {};          // what it appends to the log
-  tradutor::testing::NewFiles added = {};
-  tradutor::testing::FolderSnapshot before = {};
+  tradutor::test::NewFiles added = {};
+  tradutor::test::FolderSnapshot before = {};
   // What was seen once it had run.
   std::string log_after = {};
-  tradutor::testing::FolderSnapshot after = {};
+  tradutor::test::FolderSnapshot after = {};
 };
 
 class WindowFaultTest : public WindowTest {
@@ -94,7 +94,7 @@ class WindowFaultTest : public WindowTest {
     define_command(interp_, "::reliability::next_batch", [this, &batches, &next] {
       if (next > 0) {
         batches[next - 1].log_after = log_text();
-        batches[next - 1].after = tradutor::testing::snapshot(batches[next - 1].folder);
+        batches[next - 1].after = tradutor::test::snapshot(batches[next - 1].folder);
       }
       if (next == batches.size()) {
         call(interp_, {"after", 0, ".menubar.menu_arquivo", "invoke", 1});  // "Sair"
@@ -115,8 +115,8 @@ class WindowFaultTest : public WindowTest {
         << "the batches did not end";
   }
 
-  tradutor::testing::TrustedFakeService healthy_;
-  tradutor::testing::TrustedFakeService blocked_;
+  tradutor::test::TrustedFakeService healthy_;
+  tradutor::test::TrustedFakeService blocked_;
   FakeTranslateService gone_;  // stopped: its port refuses connections
   std::string base_url_ = healthy_.base_url();
 };
@@ -130,19 +130,17 @@ class InFreshCurrentFolder {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
   }
-  std::vector<std::string> entries() const {
-    return tradutor::testing::sorted_names(folder_.path());
-  }
+  std::vector<std::string> entries() const { return tradutor::test::sorted_names(folder_.path()); }
 
  private:
-  tradutor::testing::TempFolder folder_;
+  tradutor::test::TempFolder folder_;
   fs::path previous_;
 };
 
 TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
   const InFreshCurrentFolder current;
-  blocked_.fail_host(tradutor::testing::FakeHost::kGoogleapis, Fault::http_status(429));
-  blocked_.fail_host(tradutor::testing::FakeHost::kClients5, Fault::http_status(429));
+  blocked_.fail_host(tradutor::test::FakeHost::kGoogleapis, Fault::http_status(429));
+  blocked_.fail_host(tradutor::test::FakeHost::kClients5, Fault::http_status(429));
   gone_.stop();
   std::vector<Batch> batches;
   int count = 0;
@@ -165,7 +163,7 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
     };
     for (const auto& name : names) TempFolder::write_at(batch.folder / from_utf8(name), kSubtitle);
     for (const auto& entry : fs::directory_iterator(batch.folder)) {
-      const std::string output = sin_extension(to_utf8(entry.path().filename())) + ".pt.srt";
+      const std::string output = without_extension(to_utf8(entry.path().filename())) + ".pt.srt";
       batch.lines += saved_lines(display_text(output));
       batch.added[output] = translated(kSubtitle);
       ++count;
@@ -210,7 +208,7 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
     batch.added["Filme.pt.srt"] = translated(kSubtitle);
     batches.push_back(std::move(batch));
   }
-  for (Batch& batch : batches) batch.before = tradutor::testing::snapshot(batch.folder);
+  for (Batch& batch : batches) batch.before = tradutor::test::snapshot(batch.folder);
 
   run_in_the_event_loop(batches);
 
@@ -219,7 +217,7 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
     SCOPED_TRACE(to_utf8(batch.folder.filename()));
     EXPECT_EQ(batch.log_after, previous + batch.lines);
     previous = batch.log_after;
-    EXPECT_EQ(tradutor::testing::unexpected_changes(batch.before, batch.after, batch.added), "");
+    EXPECT_EQ(tradutor::test::unexpected_changes(batch.before, batch.after, batch.added), "");
   }
   EXPECT_EQ(contador_tarefas_, count + 1);
   EXPECT_THAT(message_boxes(), IsEmpty());
@@ -227,4 +225,4 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
 }
 
 }  // namespace
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "bench/figure.h"
-#include "bench/identity_translator.h"
-#include "bench/memory_file_system.h"
+#include "testing/identity_translator.h"
+#include "testing/memory_file_system.h"
 #include "testing/sample_subtitles.h"
 #include "translation/repair.h"
 #include "translation/subtitle_text.h"
@@ -46,7 +46,7 @@ const std::string& source_bytes(std::size_t size) {
   static std::map<std::size_t, std::string> cache;
   auto& bytes = cache[size];
   if (bytes.empty()) {
-    bytes = testing::sample_subtitle_of_size(
+    bytes = test::sample_subtitle_of_size(
         size, {.seed = 11, .long_line_every = 50, .line_end = "\r\n", .byte_order_mark = true});
   }
   return bytes;
@@ -56,7 +56,7 @@ const std::string& source_bytes(std::size_t size) {
 const std::string& source_text(std::size_t size) {
   static std::map<std::size_t, std::string> cache;
   auto& text = cache[size];
-  if (text.empty()) text = leer_texto_utf8(source_bytes(size));
+  if (text.empty()) text = read_utf8_text(source_bytes(size));
   return text;
 }
 
@@ -101,7 +101,7 @@ void read_stage(benchmark::State& state, std::size_t size) {
   const std::string& bytes = source_bytes(size);
   for (auto _ : state) {
     // The program reads into a string it owns; copying one in is part of it.
-    std::string text = leer_texto_utf8(bytes);
+    std::string text = read_utf8_text(bytes);
     benchmark::DoNotOptimize(text.data());
   }
   set_bytes(state, bytes.size());
@@ -110,7 +110,7 @@ void read_stage(benchmark::State& state, std::size_t size) {
 void cut_stage(benchmark::State& state, std::size_t size) {
   const std::string& text = source_text(size);
   for (auto _ : state) {
-    auto blocks = cortar_en_bloques(text);
+    auto blocks = cut_into_blocks(text);
     benchmark::DoNotOptimize(blocks.data());
   }
   set_bytes(state, text.size());
@@ -119,7 +119,7 @@ void cut_stage(benchmark::State& state, std::size_t size) {
 void repair_stage(benchmark::State& state, std::size_t size) {
   const std::string& text = translated_text(size);
   for (auto _ : state) {
-    std::string repaired = reparar_puntuacion(text);
+    std::string repaired = repair_punctuation(text);
     benchmark::DoNotOptimize(repaired.data());
   }
   set_bytes(state, text.size());
@@ -129,19 +129,19 @@ void write_stage(benchmark::State& state, std::size_t size) {
   // The line end of the system the program's builds target: CR LF.
   const std::string& text = source_text(size);
   for (auto _ : state) {
-    std::string bytes = con_fines_de_linea(text, "\r\n");
+    std::string bytes = with_line_ends(text, "\r\n");
     benchmark::DoNotOptimize(bytes.data());
   }
   set_bytes(state, text.size());
 }
 
 void whole_path(benchmark::State& state, std::size_t size) {
-  MemoryFileSystem file_system;
+  test::MemoryFileSystem file_system;
   const std::filesystem::path source = std::filesystem::path("pasta") / "Filme.srt";
   file_system.add_source(source, source_bytes(size));
-  NullLog log;
+  test::NullLog log;
   int contador_tarefas = 0;
-  const Context context{log, file_system, identity_translator_factory(), contador_tarefas};
+  const Context context{log, file_system, test::identity_translator_factory(), contador_tarefas};
   for (auto _ : state) {
     traducir_archivo(context, source, "pt", "srt");
     benchmark::DoNotOptimize(file_system.last_written().data());

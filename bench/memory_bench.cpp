@@ -7,15 +7,16 @@
 // identity translator, notes its peak again and prints both. A separate
 // process keeps the making of the file out of the peak.
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "bench/child_process.h"
 #include "bench/figure.h"
-#include "bench/identity_translator.h"
+#include "testing/child_process.h"
+#include "testing/identity_translator.h"
 #include "testing/sample_subtitles.h"
 #include "testing/temp_folder.h"
 #include "translation/real_file_system.h"
@@ -35,10 +36,10 @@ long long peak_resident_bytes() {
 
 int child(const char* file) {
   const long long baseline = peak_resident_bytes();
-  NullLog log;
+  test::NullLog log;
   RealFileSystem file_system;
   int contador_tarefas = 0;
-  const Context context{log, file_system, identity_translator_factory(), contador_tarefas};
+  const Context context{log, file_system, test::identity_translator_factory(), contador_tarefas};
   traducir_archivo(context, file, "pt", "srt");
   const long long peak = peak_resident_bytes();
   std::printf("%lld %lld %d\n", baseline, peak, contador_tarefas);
@@ -47,18 +48,18 @@ int child(const char* file) {
 
 int parent(bool smoke) {
   const std::size_t size = smoke ? 1000 * 1000 : 100 * 1000 * 1000;
-  testing::TempFolder folder;
+  test::TempFolder folder;
   std::filesystem::path file;
   std::size_t file_size;
   {
-    const std::string bytes =
-        testing::sample_subtitle_of_size(size, {.seed = 5, .line_end = "\r\n"});
+    const std::string bytes = test::sample_subtitle_of_size(size, {.seed = 5, .line_end = "\r\n"});
     file_size = bytes.size();
     file = folder.write("Filme.srt", bytes);
   }
-  ChildProcess process({this_program(), "--child", file.string()}, /*capture_output=*/true);
+  test::ChildProcess process({test::this_program().string(), "--child", file.string()},
+                             {.unset = {}, .output = folder.path() / "report.txt"});
+  const int status = process.wait(std::chrono::minutes(10)).value_or(-1);
   std::istringstream report(process.output());
-  const int status = process.wait();
   long long baseline = 0;
   long long peak = 0;
   int written = 0;

@@ -24,16 +24,16 @@
 namespace tradutor::bench {
 namespace {
 
-using testing::code_points;
+using test::code_points;
 
 // The set: cue counts spread evenly on a log scale from 100 to 5000; every
 // other file made on Windows (CR LF, byte-order mark); every third one with a
 // few lines longer than a block.
-std::vector<testing::SampleOptions> the_set(bool smoke) {
-  std::vector<testing::SampleOptions> set;
+std::vector<test::SampleOptions> the_set(bool smoke) {
+  std::vector<test::SampleOptions> set;
   const int files = smoke ? 2 : 24;
   for (int i = 0; i < files; ++i) {
-    testing::SampleOptions options;
+    test::SampleOptions options;
     const double fraction = files == 1 ? 0 : static_cast<double>(i) / (files - 1);
     options.cues = static_cast<int>(std::lround(100 * std::pow(50.0, fraction)));
     options.seed = static_cast<unsigned>(101 + i);
@@ -48,25 +48,25 @@ std::vector<testing::SampleOptions> the_set(bool smoke) {
 }
 
 int run(bool smoke) {
-  testing::TempFolder folder;
-  testing::RecordingLog log;
+  test::TempFolder folder;
+  test::RecordingLog log;
   RealFileSystem file_system;
-  testing::Script script;
+  test::Script script;
   int contador_tarefas = 0;
   const Context context{log, file_system, script.factory(), contador_tarefas};
 
-  std::printf("Figure 1: requests per file against ceil(characters / %zu)\n\n", kTamanhoBloco);
+  std::printf("Figure 1: requests per file against ceil(characters / %zu)\n\n", kBlockSize);
   std::printf("%6s %4s %10s %9s %6s %9s %8s\n", "cues", "ends", "characters", "requests", "bound",
               "ratio", "largest");
   long long requests_total = 0;
   long long bound_total = 0;
   bool exact = true;
   int file_number = 0;
-  for (const testing::SampleOptions& options : the_set(smoke)) {
-    const std::string bytes = testing::sample_subtitle(options);
+  for (const test::SampleOptions& options : the_set(smoke)) {
+    const std::string bytes = test::sample_subtitle(options);
     const std::string name = "filme" + std::to_string(++file_number);
     const auto source = folder.write(name + ".srt", bytes);
-    const std::string texto = leer_texto_utf8(bytes);
+    const std::string texto = read_utf8_text(bytes);
     const std::size_t characters = code_points(texto);
 
     const std::size_t before = script.requests.size();
@@ -78,10 +78,9 @@ int run(bool smoke) {
     }
     script.requests.clear();
 
-    const long long bound =
-        static_cast<long long>((characters + kTamanhoBloco - 1) / kTamanhoBloco);
-    const bool rebuilt = testing::read_file(folder.path() / (name + ".pt.srt")) == texto;
-    exact = exact && rebuilt && largest <= kTamanhoBloco;
+    const long long bound = static_cast<long long>((characters + kBlockSize - 1) / kBlockSize);
+    const bool rebuilt = test::read_file(folder.path() / (name + ".pt.srt")) == texto;
+    exact = exact && rebuilt && largest <= kBlockSize;
     requests_total += static_cast<long long>(requests);
     bound_total += bound;
     std::printf("%6d %4s %10zu %9zu %6lld %9.4f %8zu%s\n", options.cues,

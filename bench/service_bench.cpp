@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "bench/figure.h"
+#include "google/google_client.h"
 #include "testing/fake_translate_service.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/temp_folder.h"
 #include "translation/folder_batch.h"
-#include "translation/google_client.h"
 #include "translation/real_file_system.h"
 #include "translation/traducir_archivo.h"
 
@@ -35,7 +35,7 @@ namespace tradutor::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testing::FakeTranslateService;
+using test::FakeTranslateService;
 
 // CPU time used so far by the calling thread.
 Clock::duration thread_cpu_time() {
@@ -99,8 +99,8 @@ double milliseconds(Clock::duration duration) {
 bool connections_per_file(bool smoke) {
   FakeTranslateService service;
   ClientsOfTheFake clients(service);
-  testing::TempFolder folder;
-  testing::RecordingLog log;
+  test::TempFolder folder;
+  test::RecordingLog log;
   RealFileSystem file_system;
   int contador_tarefas = 0;
   const Context context{log, file_system, clients.factory(), contador_tarefas};
@@ -113,7 +113,7 @@ bool connections_per_file(bool smoke) {
   std::size_t most_requests = 0;
   for (std::size_t i = 0; i < cues.size(); ++i) {
     const std::string name = "filme" + std::to_string(i);
-    folder.write(name + ".srt", testing::sample_subtitle({.cues = cues[i], .seed = 3}));
+    folder.write(name + ".srt", test::sample_subtitle({.cues = cues[i], .seed = 3}));
     const std::size_t requests_before = service.request_count();
     const int connections_before = service.connections();
     traducir_archivo(context, folder.path() / (name + ".srt"), "pt", "srt");
@@ -178,8 +178,8 @@ bool overhead_over_latency(bool smoke) {
   options.latency = latency;
   FakeTranslateService service(options);
   ClientsOfTheFake clients(service);
-  testing::TempFolder folder;
-  testing::RecordingLog log;
+  test::TempFolder folder;
+  test::RecordingLog log;
   RealFileSystem disk;
   TimedWrites file_system(disk);
   int contador_tarefas = 0;
@@ -191,12 +191,12 @@ bool overhead_over_latency(bool smoke) {
     const int cues = 100 + (900 * i) / (files > 1 ? files - 1 : 1);
     char name[32];
     std::snprintf(name, sizeof name, "episodio%02d.srt", i + 1);
-    folder.write(name, testing::sample_subtitle(
+    folder.write(name, test::sample_subtitle(
                            {.cues = cues, .seed = static_cast<unsigned>(i), .line_end = "\r\n"}));
   }
 
   const auto start = Clock::now();
-  traduzir_pasta(context, folder.path());
+  translate_folder(context, folder.path());
   const auto wall = Clock::now() - start;
 
   const auto requests = static_cast<double>(service.request_count());
@@ -235,14 +235,14 @@ bool overhead_over_latency(bool smoke) {
 
 bool requests_to_a_blocked_endpoint(bool smoke) {
   FakeTranslateService service;
-  service.fail_endpoint(testing::FakeEndpoint::kDictChromeEx, testing::Fault::http_status(429));
+  service.fail_endpoint(test::FakeEndpoint::kDictChromeEx, test::Fault::http_status(429));
   GoogleTranslatorOptions options;
   options.googleapis_base = service.base_url();
   options.clients5_base = service.base_url();
   int pauses = 0;
   options.pause = [&pauses](std::chrono::milliseconds) { ++pauses; };
-  testing::TempFolder folder;
-  testing::RecordingLog log;
+  test::TempFolder folder;
+  test::RecordingLog log;
   RealFileSystem file_system;
   int contador_tarefas = 0;
   const Context context{log, file_system, google_translator_factory(options), contador_tarefas};
@@ -251,12 +251,12 @@ bool requests_to_a_blocked_endpoint(bool smoke) {
   for (int i = 0; i < files; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "episodio%02d.srt", i + 1);
-    folder.write(
-        name, testing::sample_subtitle({.cues = 100 + 20 * i, .seed = static_cast<unsigned>(i)}));
+    folder.write(name,
+                 test::sample_subtitle({.cues = 100 + 20 * i, .seed = static_cast<unsigned>(i)}));
   }
-  traduzir_pasta(context, folder.path());
+  translate_folder(context, folder.path());
 
-  const std::size_t blocked = service.request_count(testing::FakeEndpoint::kDictChromeEx);
+  const std::size_t blocked = service.request_count(test::FakeEndpoint::kDictChromeEx);
   std::printf("Figure 8: a batch of %d files, the first endpoint blocked all along\n\n", files);
   std::printf("  requests                    %8zu\n", service.request_count());
   std::printf("  to the blocked endpoint     %8zu\n", blocked);

@@ -38,8 +38,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/child_process.h"
 #include "bench/figure.h"
+#include "testing/child_process.h"
 
 namespace tradutor::bench {
 namespace {
@@ -77,7 +77,7 @@ class Observer {
   std::optional<Start> measure(const std::vector<std::string>& argv) {
     XSync(display_, True);  // forget what came before
     const auto started = Clock::now();
-    ChildProcess child(argv);
+    test::ChildProcess child(argv);
     const auto give_up = started + std::chrono::seconds(30);
     const std::optional<Window> window = wait_for_window(give_up);
     if (!window) return std::nullopt;

@@ -6,6 +6,6 @@
 #include "testing/scripted_translator.h"
 
 int main(int /*argc*/, char* argv[]) {
-  tradutor::testing::Script script;
+  tradutor::test::Script script;
   return tradutor::app::run_program(argv[0], script.factory());
 }

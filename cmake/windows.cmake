@@ -83,14 +83,3 @@ function(tradutor_windows_runtime)
   install(FILES ${notice} DESTINATION .)
   set(TRADUTOR_LICENCE_NOTICE ${notice} PARENT_SCOPE)
 endfunction()
-
-# The manifest's effect, tested under Windows (wine): UTF-8 narrow strings for
-# the system, the C runtime and Tcl.
-function(tradutor_windows_tests)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(TRADUTOR_WINDOWS_TCL REQUIRED IMPORTED_TARGET tcl)
-  add_executable(tradutor_windows_tests ${_resources}/code_page_test.cpp)
-  target_link_libraries(tradutor_windows_tests PRIVATE
-    tradutor_test_support PkgConfig::TRADUTOR_WINDOWS_TCL tradutor_warnings GTest::gtest_main)
-  gtest_discover_tests(tradutor_windows_tests DISCOVERY_TIMEOUT 60)
-endfunction()

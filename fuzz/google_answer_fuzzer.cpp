@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "translation/google_answer.h"
+#include "google/google_answer.h"
 
 namespace {
 

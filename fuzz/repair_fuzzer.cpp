@@ -55,7 +55,7 @@ std::string folded(std::string_view line) {
 }
 
 void check_punctuation_repair(std::string_view text) {
-  const std::string repaired = tradutor::reparar_puntuacion(text);
+  const std::string repaired = tradutor::repair_punctuation(text);
   const auto before = lines_of(text);
   const auto after = lines_of(repaired);
   FUZZ_CHECK(before.size() == after.size());

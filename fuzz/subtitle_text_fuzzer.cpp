@@ -20,7 +20,8 @@ namespace {
 
 bool iconv_says_utf8(std::string_view bytes) {
   static const iconv_t decoder = iconv_open("UTF-32LE", "UTF-8");
-  FUZZ_CHECK(decoder != reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr): iconv's own failure value
+  FUZZ_CHECK(decoder != reinterpret_cast<iconv_t>(
+                            -1));  // NOLINT(performance-no-int-to-ptr): iconv's own failure value
   iconv(decoder, nullptr, nullptr, nullptr, nullptr);
   std::string input(bytes);
   char* in = input.data();
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool valid = iconv_says_utf8(bytes);
   std::string text;
   try {
-    text = tradutor::leer_texto_utf8(std::string(bytes));
+    text = tradutor::read_utf8_text(std::string(bytes));
   } catch (const tradutor::Failure& failure) {
     FUZZ_CHECK(!valid);
     FUZZ_CHECK(std::string_view(failure.what()) == "o arquivo não está codificado em UTF-8");
@@ -66,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(valid);
   FUZZ_CHECK(text.find('\r') == std::string::npos);
   FUZZ_CHECK(text == normalised(bytes));
-  FUZZ_CHECK(tradutor::leer_texto_utf8(tradutor::con_fines_de_linea(text, "\r\n")) == text);
+  FUZZ_CHECK(tradutor::read_utf8_text(tradutor::with_line_ends(text, "\r\n")) == text);
   return 0;
 }

@@ -32,21 +32,21 @@ bool only(std::string_view text, std::string_view allowed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t window = data[0] == 0 ? tradutor::kTamanhoBloco : data[0] % 64u + 1u;
+  const std::size_t window = data[0] == 0 ? tradutor::kBlockSize : data[0] % 64u + 1u;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string text;
   utf8::replace_invalid(bytes.begin(), bytes.end(), std::back_inserter(text));
 
-  const auto bloques = tradutor::cortar_en_bloques(text, window);
+  const auto bloques = tradutor::cut_into_blocks(text, window);
   FUZZ_CHECK(!bloques.empty());
   if (code_points(text) <= window) {
     FUZZ_CHECK(bloques.size() == 1);
-    FUZZ_CHECK(bloques[0].separador.empty());
+    FUZZ_CHECK(bloques[0].separator.empty());
   }
   std::string rebuilt;
   for (std::size_t i = 0; i < bloques.size(); ++i) {
-    const std::string_view block = bloques[i].texto;
-    const std::string_view separator = bloques[i].separador;
+    const std::string_view block = bloques[i].text;
+    const std::string_view separator = bloques[i].separator;
     const bool last = i + 1 == bloques.size();
     FUZZ_CHECK(utf8::is_valid(block.begin(), block.end()));
     FUZZ_CHECK(code_points(block) <= window);
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The separator is the whole run of its kind around the cut.
       const std::string_view kind = separator[0] == '\n' ? "\n" : " \t";
       FUZZ_CHECK(kind.find(block.back()) == std::string_view::npos);
-      if (!last && !bloques[i + 1].texto.empty()) {
-        FUZZ_CHECK(kind.find(bloques[i + 1].texto.front()) == std::string_view::npos);
+      if (!last && !bloques[i + 1].text.empty()) {
+        FUZZ_CHECK(kind.find(bloques[i + 1].text.front()) == std::string_view::npos);
       }
     } else if (!last) {
       // A cut with no break takes the whole window.

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 using nlohmann::json;
@@ -88,4 +88,4 @@ std::string malformed_answer(std::string_view translation) {
   return "[[[" + json(translation).dump() + " \"?\",null,null,10]],null,\"en\"]";
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

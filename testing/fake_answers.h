@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 // translate_a/single with dt=t: element 0 the segments, split after each line
 // feed (a segment carries its "\n"), each [translation, original, null, null,
@@ -34,4 +34,4 @@ std::string other_shape_answer(std::string_view translation);
 // A body that is not JSON at all, though it starts like an answer.
 std::string malformed_answer(std::string_view translation);
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

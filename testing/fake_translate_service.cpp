@@ -19,7 +19,7 @@
 #include "testing/self_signed_certificate.h"
 #endif
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 std::string RecordedRequest::param(const std::string& name) const {
   const auto found = query.find(name);
@@ -449,4 +449,4 @@ int FakeTranslateService::hanging() const {
   return state_->hanging;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 enum class FakeEndpoint {
   kDictChromeEx,  // /translate_a/single?client=dict-chrome-ex
@@ -156,4 +156,4 @@ class FakeTranslateService {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

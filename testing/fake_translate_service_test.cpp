@@ -13,7 +13,7 @@
 #include "testing/fake_answers.h"
 #include "testing/fake_translation.h"
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -173,4 +173,4 @@ TEST(FakeTranslationTest, TranslatesListedWordsKeepingCase) {
 }
 
 }  // namespace
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -86,4 +86,4 @@ std::string damage_time_lines(std::string_view text) {
   return out;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

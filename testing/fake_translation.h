@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 // Into Portuguese ("pt"), word by word: each run of ASCII letters that is in a
 // small English word list ("hello" -> "olá", "my" -> "meu", "friend" ->
@@ -19,4 +19,4 @@ std::string fake_translate(std::string_view text, std::string_view lang);
 // "00: 00: 01,000 -> 00: 00: 04,000".
 std::string damage_time_lines(std::string_view text);
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

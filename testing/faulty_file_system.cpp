@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 void FaultyFileSystem::before(Operation operation, int nth, Action action) {
   armed_.push_back({operation, nth, std::move(action)});
@@ -47,4 +47,4 @@ void FaultyFileSystem::remove_stale_temporaries(const std::filesystem::path& fol
   inner_.remove_stale_temporaries(folder);
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -16,7 +16,7 @@
 
 #include "translation/file_system.h"
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 class FaultyFileSystem : public FileSystem {
  public:
@@ -58,4 +58,4 @@ class FaultyFileSystem : public FileSystem {
   std::vector<Armed> armed_;
 };
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

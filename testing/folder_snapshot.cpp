@@ -7,7 +7,7 @@
 #include "testing/temp_folder.h"
 #include "translation/paths.h"
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -77,4 +77,4 @@ std::string unexpected_changes(const FolderSnapshot& before, const FolderSnapsho
   return problems;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

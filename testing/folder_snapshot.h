@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 struct SnapshotEntry {
   std::string kind;  // "file", "folder", "link to TARGET", "fifo", "other"
@@ -34,4 +34,4 @@ using NewFiles = std::map<std::string, std::string>;
 std::string unexpected_changes(const FolderSnapshot& before, const FolderSnapshot& after,
                                const NewFiles& added = {});
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

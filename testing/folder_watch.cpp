@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 FolderWatch::FolderWatch(const std::filesystem::path& folder)
     : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
@@ -47,4 +47,4 @@ bool FolderWatch::wait_for(const std::function<bool(const std::filesystem::path&
   return false;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

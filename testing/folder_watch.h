@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 class FolderWatch {
  public:
@@ -29,4 +29,4 @@ class FolderWatch {
   int fd_;
 };
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 sockaddr_in loopback(int port) {
@@ -54,4 +54,4 @@ std::string FullBacklogListener::base_url() const {
   return "http://127.0.0.1:" + std::to_string(port_);
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 class FullBacklogListener {
  public:
@@ -26,4 +26,4 @@ class FullBacklogListener {
   std::vector<int> fillers_;  // connections that fill the queue
 };
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -4,11 +4,16 @@
 #include <string>
 #include <string_view>
 
-namespace tradutor::testing {
+namespace tradutor::test {
+
+// After an output has been written, the first append: its line and its name.
+inline std::string saved_line(std::string_view output_name) {
+  return "O arquivo traduzido foi salvo como:\n" + std::string(output_name) + "\n";
+}
 
 // After an output has been written: its line, its name and an empty line.
 inline std::string saved_lines(std::string_view output_name) {
-  return "O arquivo traduzido foi salvo como:\n" + std::string(output_name) + "\n\n";
+  return saved_line(output_name) + "\n";
 }
 
 // The end of a batch that reached its end.
@@ -21,4 +26,4 @@ inline std::string failure_line(std::string_view name, std::string_view reason) 
   return "Erro ao traduzir o arquivo " + std::string(name) + ": " + std::string(reason) + ".\n\n";
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 constexpr unsigned kNobody = 65534;
@@ -62,4 +62,4 @@ bool remount_read_only(const std::filesystem::path& at) {
                  nullptr) == 0;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 // When the process runs as root, becomes the user and group "nobody"
 // (65534) so that permission bits bind it. Returns false if that failed.
@@ -24,4 +24,4 @@ std::string mount_private_tmpfs(const std::filesystem::path& at, std::size_t byt
 // that failed.
 bool remount_read_only(const std::filesystem::path& at);
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

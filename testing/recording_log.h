@@ -7,7 +7,7 @@
 
 #include "translation/log.h"
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 class RecordingLog : public Log {
  public:
@@ -26,4 +26,4 @@ class RecordingLog : public Log {
   std::vector<std::string> appends_;
 };
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <random>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 const char* const kLines[] = {
@@ -95,4 +95,4 @@ std::string sample_subtitle_of_size(std::size_t bytes, SampleOptions options) {
   return generator.take();
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

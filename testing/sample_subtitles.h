@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 struct SampleOptions {
   int cues = 300;
@@ -34,4 +34,4 @@ std::string sample_subtitle_of_size(std::size_t bytes, SampleOptions options = {
 // The time line of cue number `index` (1-based), e.g. "00:00:01,000 --> 00:00:03,500".
 std::string sample_time_line(int index);
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -2,7 +2,7 @@
 
 #include "translation/failure.h"
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 class ScriptedTranslator : public Translator {
@@ -40,4 +40,4 @@ std::string upper_ascii(std::string_view text) {
   return out;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -12,7 +12,7 @@
 
 #include "translation/translator.h"
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 struct Script {
   // How a text is "translated"; the identity by default.
@@ -36,4 +36,4 @@ struct Script {
 // Upper-cases ASCII letters: a visible, length-keeping "translation".
 std::string upper_ascii(std::string_view text);
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 void check(bool ok) {
@@ -40,4 +40,4 @@ std::string SelfSignedCertificate::der() const {
   return bytes;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

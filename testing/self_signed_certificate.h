@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 class SelfSignedCertificate {
  public:
@@ -25,4 +25,4 @@ class SelfSignedCertificate {
   std::unique_ptr<X509, void (*)(X509*)> certificate_;
 };
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
@@ -72,4 +72,4 @@ std::string disturb_symbols(std::string_view text) {
   return out;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 // `text` with each line holding "-->" disturbed in one of these ways, in
 // turn, line after line ("00:00:01,000 --> 00:00:04,000" becomes):
@@ -21,4 +21,4 @@ namespace tradutor::testing {
 // "< u >", "</u >", "< font ...>", "</ font>" (in the letter case it had).
 std::string disturb_symbols(std::string_view text);
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -8,7 +8,7 @@
 
 #include "translation/paths.h"
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 TempFolder::TempFolder() {
   std::random_device seed;
@@ -66,4 +66,4 @@ std::vector<std::string> sorted_names(const std::filesystem::path& folder) {
   return names;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

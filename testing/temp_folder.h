@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 class TempFolder {
  public:
@@ -31,4 +31,4 @@ std::string read_file(const std::filesystem::path& path);
 // The entry names of a folder, sorted, for comparing listings.
 std::vector<std::string> sorted_names(const std::filesystem::path& folder);
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 inline std::size_t code_points(std::string_view text) {
   return static_cast<std::size_t>(utf8::distance(text.begin(), text.end()));
@@ -42,4 +42,4 @@ inline std::string repeat(std::string_view piece, std::size_t times) {
   return out;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -1,6 +1,6 @@
 #include "testing/trusted_fake_service.h"
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 FakeTranslateService::Options served_as_here(FakeTranslateService::Options options) {
@@ -17,4 +17,4 @@ TrustedFakeService::TrustedFakeService() : TrustedFakeService(Options()) {}
 TrustedFakeService::TrustedFakeService(Options options)
     : FakeTranslateService(served_as_here(options)) {}
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -11,7 +11,7 @@
 #include "testing/windows_root_certificate.h"
 #endif
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 class TrustedFakeService : public FakeTranslateService {
  public:
@@ -26,4 +26,4 @@ class TrustedFakeService : public FakeTranslateService {
 #endif
 };
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 namespace {
 
 const BYTE* bytes_of(std::string_view der) { return reinterpret_cast<const BYTE*>(der.data()); }
@@ -104,4 +104,4 @@ bool windows_trusts_server_certificate(std::string_view der, const std::wstring&
   return status.dwError == 0;
 }
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tradutor::testing {
+namespace tradutor::test {
 
 class WindowsRootCertificate {
  public:
@@ -34,4 +34,4 @@ class WindowsRootCertificate {
 // Windows: a chain to a trusted root, in its validity, for that name.
 bool windows_trusts_server_certificate(std::string_view der, const std::wstring& host);
 
-}  // namespace tradutor::testing
+}  // namespace tradutor::test

@@ -35,13 +35,12 @@ void abrir_selecionar_pasta(const Context& context, FolderChooser& chooser) {
   const std::optional<std::filesystem::path> carpeta_origen =
       chooser.choose("Selecionar Pasta com Arquivos .srt");
   if (!carpeta_origen || carpeta_origen->empty()) return;
-  traduzir_pasta(context, *carpeta_origen);
+  translate_folder(context, *carpeta_origen);
 }
 
-void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta_origen) {
-  std::vector<std::filesystem::path> entradas;
-  if (auto reason =
-          reason_it_failed([&] { entradas = context.file_system.list(carpeta_origen); })) {
+void translate_folder(const Context& context, const std::filesystem::path& carpeta_origen) {
+  std::vector<std::filesystem::path> entries;
+  if (auto reason = reason_it_failed([&] { entries = context.file_system.list(carpeta_origen); })) {
     context.log.append("Erro ao abrir a pasta " + display_name(carpeta_origen) + ": " + *reason +
                        ".\n\n");
     return;
@@ -53,8 +52,8 @@ void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta
   } catch (...) {
   }
   std::vector<std::filesystem::path> archivos_a_traducir;
-  for (auto& nombre : entradas) {
-    if (es_subtitulo(to_utf8(nombre))) archivos_a_traducir.push_back(std::move(nombre));
+  for (auto& name : entries) {
+    if (is_subtitle(to_utf8(name))) archivos_a_traducir.push_back(std::move(name));
   }
   const std::string lang = "pt";
   const std::string ext = "srt";
@@ -62,11 +61,11 @@ void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta
     context.log.append("Nenhum arquivo .srt encontrado.\n");
     return;
   }
-  for (const auto& nombre : archivos_a_traducir) {
-    const std::filesystem::path archivo_entrada = carpeta_origen / nombre;
+  for (const auto& name : archivos_a_traducir) {
+    const std::filesystem::path archivo_entrada = carpeta_origen / name;
     if (auto reason =
             reason_it_failed([&] { traducir_archivo(context, archivo_entrada, lang, ext); })) {
-      context.log.append("Erro ao traduzir o arquivo " + display_name(nombre) + ": " + *reason +
+      context.log.append("Erro ao traduzir o arquivo " + display_name(name) + ": " + *reason +
                          ".\n\n");
       return;
     }

@@ -14,11 +14,11 @@
 namespace tradutor {
 
 // The command behind "Escolher Pasta": asks for a folder and, if one is
-// chosen, runs traduzir_pasta on it.
+// chosen, runs translate_folder on it.
 void abrir_selecionar_pasta(const Context& context, FolderChooser& chooser);
 
 // Lists `carpeta_origen` once, sweeps its stale temporary files and
 // translates its subtitle files.
-void traduzir_pasta(const Context& context, const std::filesystem::path& carpeta_origen);
+void translate_folder(const Context& context, const std::filesystem::path& carpeta_origen);
 
 }  // namespace tradutor

@@ -48,8 +48,8 @@ namespace tradutor {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FaultyFileSystem;
-using Operation = testing::FaultyFileSystem::Operation;
+using test::FaultyFileSystem;
+using Operation = test::FaultyFileSystem::Operation;
 using Names = std::vector<std::string>;
 
 const std::string kSubtitle =
@@ -57,13 +57,13 @@ const std::string kSubtitle =
     "2\n00:00:04,500 --> 00:00:07,000\nEu já falei: amanhã às três.\n\n";
 
 // The scripted service upper-cases ASCII letters; time lines come back intact.
-std::string translated(std::string_view source) { return testing::upper_ascii(source); }
+std::string translated(std::string_view source) { return test::upper_ascii(source); }
 // What the translation of `source` holds on the disk (the system's line ends).
-std::string on_disk(std::string_view source) { return testing::as_written(translated(source)); }
+std::string on_disk(std::string_view source) { return test::as_written(translated(source)); }
 
-using testing::failure_line;
-using testing::saved_lines;
-using testing::summary_line;
+using test::failure_line;
+using test::saved_lines;
+using test::summary_line;
 
 // The subtitle names of `folder` in the order the system lists them.
 Names listing_order(const fs::path& folder) {
@@ -79,21 +79,21 @@ struct Bench {
   explicit Bench(RealFileSystem::Moves moves) : real(moves) {
     script.transform = [](std::string_view text) { return translated(text); };
   }
-  testing::TempFolder folder;     // the chosen folder
-  testing::TempFolder elsewhere;  // where a row may move the folder to
-  testing::TempFolder healthy;    // the folder of the next batch
+  test::TempFolder folder;     // the chosen folder
+  test::TempFolder elsewhere;  // where a row may move the folder to
+  test::TempFolder healthy;    // the folder of the next batch
   RealFileSystem real;
   FaultyFileSystem faulty{real};
-  testing::Script script;
+  test::Script script;
   int contador_tarefas = 0;
 };
 
 // What a row expects of its batch.
 struct Expected {
   std::string log;
-  testing::NewFiles added = {};  // the outputs written before the fault
-  fs::path look_at = {};         // where the folder is afterwards; empty: where it was
-  Names removed = {};            // what the fault itself deleted
+  test::NewFiles added = {};  // the outputs written before the fault
+  fs::path look_at = {};      // where the folder is afterwards; empty: where it was
+  Names removed = {};         // what the fault itself deleted
 };
 
 enum class Isolation {
@@ -113,17 +113,17 @@ struct Row {
 // program state. Returns what went wrong, empty when it worked.
 std::string next_batch_problems(Bench& bench) {
   const fs::path folder = bench.healthy.path();
-  testing::TempFolder::write_at(folder / "Depois.srt", kSubtitle);
+  test::TempFolder::write_at(folder / "Depois.srt", kSubtitle);
   const int count_before = bench.contador_tarefas;
-  testing::RecordingLog log;
-  traduzir_pasta(Context{log, bench.faulty, bench.script.factory(), bench.contador_tarefas},
-                 folder);
+  test::RecordingLog log;
+  translate_folder(Context{log, bench.faulty, bench.script.factory(), bench.contador_tarefas},
+                   folder);
   std::string problems;
   if (log.text() != saved_lines("Depois.pt.srt") + summary_line(count_before + 1)) {
     problems += "next batch logged: " + log.text();
   }
-  if (testing::sorted_names(folder) != Names{"Depois.pt.srt", "Depois.srt"} ||
-      testing::read_file(folder / "Depois.pt.srt") != on_disk(kSubtitle)) {
+  if (test::sorted_names(folder) != Names{"Depois.pt.srt", "Depois.srt"} ||
+      test::read_file(folder / "Depois.pt.srt") != on_disk(kSubtitle)) {
     problems += "next batch did not write its output\n";
   }
   return problems;
@@ -136,9 +136,9 @@ struct Outcome {
 };
 
 Outcome run_batches(Bench& bench) {
-  testing::RecordingLog log;
-  traduzir_pasta(Context{log, bench.faulty, bench.script.factory(), bench.contador_tarefas},
-                 bench.folder.path());
+  test::RecordingLog log;
+  translate_folder(Context{log, bench.faulty, bench.script.factory(), bench.contador_tarefas},
+                   bench.folder.path());
   Outcome outcome{log.text(), ""};
   outcome.next_batch = next_batch_problems(bench);
   return outcome;
@@ -164,8 +164,8 @@ std::vector<std::string> decode(std::string_view text) {
 }
 
 Outcome run_batches_in_child(Bench& bench, Isolation isolation) {
-  const auto parts = decode(testing::run_in_child([&] {
-    if (isolation == Isolation::kUnprivileged && !testing::drop_privileges()) {
+  const auto parts = decode(test::run_in_child([&] {
+    if (isolation == Isolation::kUnprivileged && !test::drop_privileges()) {
       throw std::runtime_error("could not give up root's powers");
     }
     if (isolation == Isolation::kFileSizeLimit) {
@@ -189,7 +189,7 @@ TEST_P(FolderBatchFaultTest, KeepsEverythingAndSaysWhatHappened) {
   const Row& row = GetParam();
   Bench bench(row.moves);
   const Expected expected = row.prepare(bench);
-  const testing::FolderSnapshot before = testing::snapshot(bench.folder.path());
+  const test::FolderSnapshot before = test::snapshot(bench.folder.path());
 
   Outcome outcome;
   if (row.isolation == Isolation::kNone) {
@@ -205,10 +205,10 @@ TEST_P(FolderBatchFaultTest, KeepsEverythingAndSaysWhatHappened) {
   }
 
   EXPECT_EQ(outcome.log, expected.log);
-  testing::FolderSnapshot kept = before;
+  test::FolderSnapshot kept = before;
   for (const auto& name : expected.removed) kept.erase(name);
   const fs::path look_at = expected.look_at.empty() ? bench.folder.path() : expected.look_at;
-  EXPECT_EQ(testing::unexpected_changes(kept, testing::snapshot(look_at), expected.added), "");
+  EXPECT_EQ(test::unexpected_changes(kept, test::snapshot(look_at), expected.added), "");
   if (!expected.look_at.empty()) {
     EXPECT_FALSE(fs::exists(bench.folder.path())) << "the vanished folder was made again";
   }
@@ -227,7 +227,7 @@ Expected all_translated(Bench& bench, const Names& names,
   Expected expected;
   int count = 0;
   for (const auto& name : listing_order(bench.folder.path())) {
-    const std::string output = sin_extension(name) + ".pt.srt";
+    const std::string output = without_extension(name) + ".pt.srt";
     expected.log += saved_lines(shown(output));
     expected.added[output] = on_disk(kSubtitle);
     ++count;
@@ -244,8 +244,8 @@ std::string utf16le_with_bom(std::string_view ascii) {
 
 // About 100 MB of real-shaped subtitle.
 std::string hundred_megabytes() {
-  const std::string piece = testing::sample_subtitle({.cues = 20000});
-  return testing::repeat(piece, 100'000'000 / piece.size() + 1);
+  const std::string piece = test::sample_subtitle({.cues = 20000});
+  return test::repeat(piece, 100'000'000 / piece.size() + 1);
 }
 
 std::vector<Row> file_rows() {
@@ -303,7 +303,7 @@ std::vector<Row> file_rows() {
          // Someone moves the folder while its second file is being translated.
          b.faulty.before(Operation::kWriteNew, 2,
                          [&b, moved](const fs::path&) { fs::rename(b.folder.path(), moved); });
-         const std::string first = sin_extension(order[0]) + ".pt.srt";
+         const std::string first = without_extension(order[0]) + ".pt.srt";
          Expected expected{saved_lines(first) + failure_line(order[1], "a pasta não existe mais"),
                            {{first, on_disk(kSubtitle)}}};
          expected.look_at = moved;
@@ -336,7 +336,7 @@ std::vector<Row> file_rows() {
                     [](Bench& b) {
                       b.folder.write("a.srt", kSubtitle);
                       b.faulty.before(Operation::kWriteNew, 1, [](const fs::path& output) {
-                        testing::TempFolder::write_at(output, "de outra pessoa");
+                        test::TempFolder::write_at(output, "de outra pessoa");
                       });
                       return Expected{
                           failure_line("a.srt", "já existe um arquivo com o nome da tradução"),
@@ -423,7 +423,7 @@ std::vector<Row> file_rows() {
       {"AWriteThatFailsPartWay",
        [](Bench& b) {
          // Its output passes the child's 16 KiB file-size limit.
-         b.folder.write("grande.srt", testing::repeat("linha\n", 64 * 1024 / 6));
+         b.folder.write("grande.srt", test::repeat("linha\n", 64 * 1024 / 6));
          return Expected{
              "Traduzindo o arquivo.\n" +
              failure_line("grande.srt", "o arquivo traduzido é grande demais para este disco")};
@@ -446,14 +446,14 @@ class SmallDiskFaultTest : public ::testing::Test {
   // own "before"), then the batches; all in the child, which alone sees the
   // disk.
   void run(std::size_t disk_bytes, const std::function<Expected(Bench&)>& prepare) {
-    const auto parts = decode(testing::run_in_child([&] {
-      const std::string why = testing::mount_private_tmpfs(bench.folder.path(), disk_bytes);
+    const auto parts = decode(test::run_in_child([&] {
+      const std::string why = test::mount_private_tmpfs(bench.folder.path(), disk_bytes);
       if (!why.empty()) return encode({"skip", why});
       const Expected expected = prepare(bench);
-      const testing::FolderSnapshot before = testing::snapshot(bench.folder.path());
+      const test::FolderSnapshot before = test::snapshot(bench.folder.path());
       const Outcome outcome = run_batches(bench);
-      const std::string changes = testing::unexpected_changes(
-          before, testing::snapshot(bench.folder.path()), expected.added);
+      const std::string changes =
+          test::unexpected_changes(before, test::snapshot(bench.folder.path()), expected.added);
       return encode({"ran", outcome.log, expected.log, changes, outcome.next_batch});
     }));
     if (parts.at(0) == "skip") GTEST_SKIP() << "no private mount here: " << parts.at(1);
@@ -469,7 +469,7 @@ TEST_F(SmallDiskFaultTest, ADiskThatFillsUpDuringTheWrite) {
   run(64 * 1024, [](Bench& b) {
     // 20 KiB of subtitle and 32 KiB of other files leave 12 KiB free: the
     // output, as long as the source, fills the disk part-way through.
-    b.folder.write("cheio.srt", testing::repeat("linha\n", 20 * 1024 / 6));
+    b.folder.write("cheio.srt", test::repeat("linha\n", 20 * 1024 / 6));
     b.folder.write("outros.bin", std::string(32 * 1024, 'o'));
     return Expected{"Traduzindo o arquivo.\n" +
                     failure_line("cheio.srt", "não há espaço livre no disco")};
@@ -479,7 +479,7 @@ TEST_F(SmallDiskFaultTest, ADiskThatFillsUpDuringTheWrite) {
 TEST_F(SmallDiskFaultTest, AReadOnlyDisk) {
   run(64 * 1024, [](Bench& b) {
     b.folder.write("a.srt", kSubtitle);
-    if (!testing::remount_read_only(b.folder.path())) {
+    if (!test::remount_read_only(b.folder.path())) {
       throw std::runtime_error("could not remount read-only");
     }
     return Expected{failure_line("a.srt", "o disco é somente leitura")};
@@ -494,17 +494,17 @@ class KilledBatchFaultTest : public ::testing::Test {
   KilledBatchFaultTest() {
     for (const auto& name : sources) {
       folder.write(name, big);
-      outputs[sin_extension(name) + ".pt.srt"] = on_disk(big);
+      outputs[without_extension(name) + ".pt.srt"] = on_disk(big);
     }
-    before = testing::snapshot(folder.path());
+    before = test::snapshot(folder.path());
   }
 
-  void batch(testing::RecordingLog& log) {
+  void batch(test::RecordingLog& log) {
     RealFileSystem real;
-    testing::Script script;
+    test::Script script;
     script.transform = [](std::string_view text) { return translated(text); };
     int contador_tarefas = 0;
-    traduzir_pasta(Context{log, real, script.factory(), contador_tarefas}, folder.path());
+    translate_folder(Context{log, real, script.factory(), contador_tarefas}, folder.path());
   }
 
   // The temporary files in the folder.
@@ -518,35 +518,35 @@ class KilledBatchFaultTest : public ::testing::Test {
 
   // What differs from the sources plus complete outputs, temporary files aside.
   std::string changes_but_temporaries() const {
-    testing::FolderSnapshot now = testing::snapshot(folder.path());
-    testing::NewFiles written;
+    test::FolderSnapshot now = test::snapshot(folder.path());
+    test::NewFiles written;
     std::erase_if(now, [](const auto& entry) { return is_temporary_name(fs::path(entry.first)); });
     for (const auto& [name, entry] : now) {
       if (outputs.contains(name)) written[name] = outputs.at(name);
     }
-    return testing::unexpected_changes(before, now, written);
+    return test::unexpected_changes(before, now, written);
   }
 
-  testing::TempFolder folder;
+  test::TempFolder folder;
   const Names sources = {"Episódio 1.srt", "Episódio 2.srt", "Episódio 3.srt"};
   // Large enough that a write lasts well past the moment the kill is sent.
-  const std::string big = testing::sample_subtitle_of_size(2 * 1024 * 1024);
-  testing::NewFiles outputs;
-  testing::FolderSnapshot before;
+  const std::string big = test::sample_subtitle_of_size(2 * 1024 * 1024);
+  test::NewFiles outputs;
+  test::FolderSnapshot before;
 };
 
 TEST_F(KilledBatchFaultTest, KillsAsWritesStartLoseNothingAndLeaveNothingForLong) {
   for (int kill = 1; kill <= 3; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    testing::FolderWatch watch(folder.path());
-    const pid_t child = testing::start_child([this] {
-      testing::RecordingLog log;
+    test::FolderWatch watch(folder.path());
+    const pid_t child = test::start_child([this] {
+      test::RecordingLog log;
       batch(log);
     });
     const bool writing =
         watch.wait_for([](const fs::path& name) { return is_temporary_name(name); }, child,
                        std::chrono::seconds(60));
-    const bool killed = testing::kill_child(child);
+    const bool killed = test::kill_child(child);
     ASSERT_TRUE(writing && killed) << "the batch ended before it started a write";
     // No output but complete ones, no source changed; a temporary file may be left.
     EXPECT_EQ(changes_but_temporaries(), "");
@@ -561,12 +561,12 @@ TEST_F(KilledBatchFaultTest, KillsAsWritesStartLoseNothingAndLeaveNothingForLong
   }
   int missing = 0;
   for (const auto& [name, content] : outputs) missing += fs::exists(folder.path() / name) ? 0 : 1;
-  testing::RecordingLog log;
+  test::RecordingLog log;
   batch(log);
 
   EXPECT_TRUE(log.text().ends_with(summary_line(missing))) << log.text();
   EXPECT_EQ(log.text().find("Erro"), std::string::npos) << log.text();
-  EXPECT_EQ(testing::unexpected_changes(before, testing::snapshot(folder.path()), outputs), "");
+  EXPECT_EQ(test::unexpected_changes(before, test::snapshot(folder.path()), outputs), "");
 }
 #endif
 

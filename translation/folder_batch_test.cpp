@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testing/faulty_file_system.h"
+#include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/scripted_translator.h"
 #include "testing/temp_folder.h"
@@ -23,9 +24,9 @@ namespace tradutor {
 namespace {
 
 namespace fs = std::filesystem;
-using Operation = testing::FaultyFileSystem::Operation;
-using testing::read_file;
-using testing::sorted_names;
+using Operation = test::FaultyFileSystem::Operation;
+using test::read_file;
+using test::sorted_names;
 using Names = std::vector<std::string>;
 
 class ScriptedChooser : public FolderChooser {
@@ -41,21 +42,15 @@ class ScriptedChooser : public FolderChooser {
   std::optional<fs::path> answer_;
 };
 
-std::string saved_line(std::string_view name) {
-  return "O arquivo traduzido foi salvo como:\n" + std::string(name) + "\n";
-}
-
-std::string summary(int count) {
-  return std::to_string(count) + " tarefas foram concluídas com sucesso.\n\n";
-}
+using test::saved_line;
+using test::summary_line;
 
 // The log of a batch that found only earlier outputs (sorted `originals`, in
 // any listing order), then the summary line.
-void expect_already_translated(const testing::RecordingLog& log, const Names& originals,
-                               int count) {
+void expect_already_translated(const test::RecordingLog& log, const Names& originals, int count) {
   Names appends = log.appends();
   ASSERT_EQ(appends.size(), originals.size() + 1);
-  EXPECT_EQ(appends.back(), summary(count));
+  EXPECT_EQ(appends.back(), summary_line(count));
   appends.pop_back();
   std::sort(appends.begin(), appends.end());
   Names expected;
@@ -77,7 +72,7 @@ Names listing_order(const fs::path& folder) {
 class FolderBatchTest : public ::testing::Test {
  protected:
   Context context() { return Context{log, file_system, script.factory(), contador_tarefas}; }
-  void run_batch(const fs::path& carpeta) { traduzir_pasta(context(), carpeta); }
+  void run_batch(const fs::path& chosen) { translate_folder(context(), chosen); }
 
   // Writes the files and returns their contents by name, to check later that
   // no source was touched.
@@ -95,10 +90,10 @@ class FolderBatchTest : public ::testing::Test {
     }
   }
 
-  testing::TempFolder folder;
-  testing::RecordingLog log;
+  test::TempFolder folder;
+  test::RecordingLog log;
   RealFileSystem file_system;
-  testing::Script script;
+  test::Script script;
   int contador_tarefas = 0;
 };
 
@@ -119,7 +114,7 @@ TEST_F(FolderBatchTest, AChosenFolderIsTranslated) {
   const auto sources = write_sources({"Filme.srt"});
   ScriptedChooser chooser(folder.path());
   abrir_selecionar_pasta(context(), chooser);
-  EXPECT_EQ(log.text(), saved_line("Filme.pt.srt") + "\n" + summary(1));
+  EXPECT_EQ(log.text(), saved_line("Filme.pt.srt") + "\n" + summary_line(1));
   expect_unchanged(sources);
 }
 
@@ -135,7 +130,7 @@ TEST_F(FolderBatchTest, TakesOnlySubtitlesDirectlyInTheFolder) {
                    "e.sub", "f.txt", "sub"}));
   EXPECT_EQ(sorted_names(folder.path() / "sub"), Names{"g.srt"});
   EXPECT_EQ(script.requests.size(), 3u);
-  EXPECT_TRUE(log.text().ends_with(summary(3)));
+  EXPECT_TRUE(log.text().ends_with(summary_line(3)));
   expect_unchanged(sources);
 }
 
@@ -148,7 +143,7 @@ TEST_F(FolderBatchTest, FilesAreTranslatedInListingOrder) {
     requests.push_back(read_file(folder.path() / name));
   }
   run_batch(folder.path());
-  EXPECT_EQ(log.text(), expected + summary(4));
+  EXPECT_EQ(log.text(), expected + summary_line(4));
   EXPECT_EQ(script.requests, requests);
 }
 
@@ -172,8 +167,8 @@ TEST_F(FolderBatchTest, ASecondBatchSkipsWhatTheFirstWrote) {
   const auto outputs =
       std::map<std::string, std::string>{{"a.pt.srt", read_file(folder.path() / "a.pt.srt")},
                                          {"b.pt.srt", read_file(folder.path() / "b.pt.srt")}};
-  testing::RecordingLog second;
-  traduzir_pasta(Context{second, file_system, script.factory(), contador_tarefas}, folder.path());
+  test::RecordingLog second;
+  translate_folder(Context{second, file_system, script.factory(), contador_tarefas}, folder.path());
 
   expect_already_translated(second, {"a.srt", "b.srt"}, 2);
   EXPECT_EQ(script.requests.size(), 2u);
@@ -181,14 +176,14 @@ TEST_F(FolderBatchTest, ASecondBatchSkipsWhatTheFirstWrote) {
 }
 
 TEST_F(FolderBatchTest, TheCounterAddsUpOverBatches) {
-  testing::TempFolder other;
+  test::TempFolder other;
   write_sources({"a.srt", "b.srt"});
   for (const char* name : {"c.srt", "d.srt", "e.srt"}) other.write(name, name);
 
   run_batch(folder.path());
-  EXPECT_TRUE(log.text().ends_with(summary(2)));
+  EXPECT_TRUE(log.text().ends_with(summary_line(2)));
   run_batch(other.path());
-  EXPECT_TRUE(log.text().ends_with(summary(5)));
+  EXPECT_TRUE(log.text().ends_with(summary_line(5)));
   EXPECT_EQ(contador_tarefas, 5);
 }
 
@@ -213,7 +208,7 @@ TEST_F(FolderBatchTest, AFailureEndsTheBatchAtThatFile) {
   // The next batch goes on where this one stopped.
   script.fail_on_request.reset();
   run_batch(folder.path());
-  EXPECT_TRUE(log.text().ends_with(summary(3)));
+  EXPECT_TRUE(log.text().ends_with(summary_line(3)));
 }
 
 TEST_F(FolderBatchTest, ReportsWhatCannotBeReadByName) {
@@ -227,23 +222,23 @@ TEST_F(FolderBatchTest, ReportsWhatCannotBeReadByName) {
        [](const fs::path& dir) { fs::create_directory(dir / "pasta.srt"); },
        "Erro ao traduzir o arquivo pasta.srt: é uma pasta, não um arquivo.\n\n"},
       {"a Latin-1 subtitle",
-       [](const fs::path& dir) { testing::TempFolder::write_at(dir / "velho.srt", "Ol\xE1"); },
+       [](const fs::path& dir) { test::TempFolder::write_at(dir / "velho.srt", "Ol\xE1"); },
        "Erro ao traduzir o arquivo velho.srt: o arquivo não está codificado em UTF-8.\n\n"},
 #ifndef _WIN32
       // Only Linux has such names: Windows keeps every name in UTF-16.
       {"a name that is not UTF-8",
-       [](const fs::path& dir) { testing::TempFolder::write_at(dir / "caf\xE9.srt", "\xFF"); },
+       [](const fs::path& dir) { test::TempFolder::write_at(dir / "caf\xE9.srt", "\xFF"); },
        "Erro ao traduzir o arquivo caf\xEF\xBF\xBD.srt: o arquivo não está codificado em "
        "UTF-8.\n\n"},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempFolder here;
-    testing::RecordingLog quiet;
+    test::TempFolder here;
+    test::RecordingLog quiet;
     c.prepare(here.path());
     const Names before = sorted_names(here.path());
-    traduzir_pasta(Context{quiet, file_system, script.factory(), contador_tarefas}, here.path());
+    translate_folder(Context{quiet, file_system, script.factory(), contador_tarefas}, here.path());
     EXPECT_EQ(quiet.text(), c.line);
     EXPECT_EQ(sorted_names(here.path()), before);
   }
@@ -261,7 +256,7 @@ TEST_F(FolderBatchTest, TheFolderIsSweptBeforeAnyFileIsTranslatedAndItsFailuresA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempFolder here;
+    test::TempFolder here;
     here.write("a.srt", "1\n00:00:01,000 --> 00:00:02,000\nhello\n");
     const std::string stale = temporary_name(1);
     const std::string fresh = temporary_name(2);
@@ -269,15 +264,15 @@ TEST_F(FolderBatchTest, TheFolderIsSweptBeforeAnyFileIsTranslatedAndItsFailuresA
     fs::last_write_time(here.path() / stale,
                         fs::file_time_type::clock::now() - kStaleAfter - std::chrono::minutes(1));
     here.write(fresh, "sendo gravado por outro programa");
-    testing::FaultyFileSystem faulty(file_system);
+    test::FaultyFileSystem faulty(file_system);
     if (c.fault)
       faulty.before(Operation::kRemoveStaleTemporaries, 1, [&](const fs::path&) { c.fault(); });
-    testing::RecordingLog quiet;
+    test::RecordingLog quiet;
     const int count_before = contador_tarefas;
 
-    traduzir_pasta(Context{quiet, faulty, script.factory(), contador_tarefas}, here.path());
+    translate_folder(Context{quiet, faulty, script.factory(), contador_tarefas}, here.path());
 
-    EXPECT_EQ(quiet.text(), saved_line("a.pt.srt") + "\n" + summary(count_before + 1));
+    EXPECT_EQ(quiet.text(), saved_line("a.pt.srt") + "\n" + summary_line(count_before + 1));
     // Listed, then swept, then the first file looked at.
     const auto& calls = faulty.history();
     ASSERT_GE(calls.size(), 3u);

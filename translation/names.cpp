@@ -5,7 +5,7 @@
 
 namespace tradutor {
 
-std::string sin_extension(std::string_view name) {
+std::string without_extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return std::string(name);
   const bool only_dots_before =
@@ -14,7 +14,7 @@ std::string sin_extension(std::string_view name) {
   return std::string(name.substr(0, dot));
 }
 
-bool es_salida_anterior(std::string_view name) { return name.ends_with(".pt.srt"); }
+bool is_earlier_output(std::string_view name) { return name.ends_with(".pt.srt"); }
 
 std::string nombre_archivo_original(std::string_view name) {
   std::string out;
@@ -22,7 +22,7 @@ std::string nombre_archivo_original(std::string_view name) {
   return out;
 }
 
-bool es_subtitulo(std::string_view name) {
+bool is_subtitle(std::string_view name) {
   // Only ASCII letters lower-case to 's', 'r' and 't', so comparing the last
   // four bytes case-insensitively is exactly the lower-case test.
   constexpr std::string_view kSuffix = ".srt";
@@ -36,16 +36,16 @@ bool es_subtitulo(std::string_view name) {
   return true;
 }
 
-NomesDoArquivo derivar_nomes(const std::filesystem::path& archivo_entrada, std::string_view lang,
-                             std::string_view ext) {
-  NomesDoArquivo nomes;
-  nomes.nombre_archivo = to_utf8(archivo_entrada.filename());
-  nomes.nombre_archivo_sin_extension = sin_extension(nomes.nombre_archivo);
-  nomes.carpeta_destino = archivo_entrada.parent_path();
-  std::string destino = nomes.nombre_archivo_sin_extension;
-  destino.append(".").append(lang).append(".").append(ext);
-  nomes.archivo_destino = nomes.carpeta_destino / from_utf8(destino);
-  return nomes;
+FileNames derive_names(const std::filesystem::path& archivo_entrada, std::string_view lang,
+                       std::string_view ext) {
+  FileNames names;
+  names.nombre_archivo = to_utf8(archivo_entrada.filename());
+  names.nombre_archivo_sin_extension = without_extension(names.nombre_archivo);
+  names.carpeta_destino = archivo_entrada.parent_path();
+  std::string output_name = names.nombre_archivo_sin_extension;
+  output_name.append(".").append(lang).append(".").append(ext);
+  names.archivo_destino = names.carpeta_destino / from_utf8(output_name);
+  return names;
 }
 
 }  // namespace tradutor

@@ -7,28 +7,28 @@
 
 namespace tradutor {
 
-struct NomesDoArquivo {
+struct FileNames {
   std::string nombre_archivo;                // last component of the source, UTF-8
   std::string nombre_archivo_sin_extension;  // nombre_archivo without its extension
   std::filesystem::path carpeta_destino;     // the source's folder
   std::filesystem::path archivo_destino;     // "{stem}.{lang}.{ext}" in that folder
 };
 
-NomesDoArquivo derivar_nomes(const std::filesystem::path& archivo_entrada, std::string_view lang,
-                             std::string_view ext);
+FileNames derive_names(const std::filesystem::path& archivo_entrada, std::string_view lang,
+                       std::string_view ext);
 
 // `name` without its extension: the text from its last dot on, when some
 // character before that dot is not a dot ("a.b.srt" -> "a.b", ".srt" -> ".srt").
-std::string sin_extension(std::string_view name);
+std::string without_extension(std::string_view name);
 
 // Whether `name` is an earlier output: it ends in ".pt.srt", letter case exact.
-bool es_salida_anterior(std::string_view name);
+bool is_earlier_output(std::string_view name);
 
 // The source an earlier output came from: every ".pt.srt" in `name` becomes ".srt".
 std::string nombre_archivo_original(std::string_view name);
 
 // Whether an entry of a chosen folder is a subtitle to translate: its name,
 // in lower case, ends in ".srt".
-bool es_subtitulo(std::string_view name);
+bool is_subtitle(std::string_view name);
 
 }  // namespace tradutor

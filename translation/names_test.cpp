@@ -26,34 +26,34 @@ TEST(NamesTest, OutputIsNamedAfterTheStemInTheSourceFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     // Built from UTF-8: a narrow path string is not UTF-8 on Windows.
-    const NomesDoArquivo nomes = derivar_nomes(from_utf8(c.source), "pt", "srt");
-    EXPECT_EQ(nomes.nombre_archivo_sin_extension, c.stem);
-    EXPECT_EQ(nomes.carpeta_destino, std::filesystem::path("pasta"));
-    EXPECT_EQ(nomes.archivo_destino, from_utf8(c.output));
+    const FileNames names = derive_names(from_utf8(c.source), "pt", "srt");
+    EXPECT_EQ(names.nombre_archivo_sin_extension, c.stem);
+    EXPECT_EQ(names.carpeta_destino, std::filesystem::path("pasta"));
+    EXPECT_EQ(names.archivo_destino, from_utf8(c.output));
   }
 }
 
 TEST(NamesTest, LangAndExtGoIntoTheOutputName) {
-  EXPECT_EQ(derivar_nomes("d/Filme.srt", "es", "txt").archivo_destino,
+  EXPECT_EQ(derive_names("d/Filme.srt", "es", "txt").archivo_destino,
             std::filesystem::path("d/Filme.es.txt"));
 }
 
 TEST(NamesTest, EarlierOutputsAreRecognisedWithExactCase) {
-  EXPECT_TRUE(es_salida_anterior("X.pt.srt"));
-  EXPECT_TRUE(es_salida_anterior(".pt.srt"));
-  EXPECT_FALSE(es_salida_anterior("X.PT.SRT"));
-  EXPECT_FALSE(es_salida_anterior("X.pt.SRT"));
-  EXPECT_FALSE(es_salida_anterior("X.srt"));
+  EXPECT_TRUE(is_earlier_output("X.pt.srt"));
+  EXPECT_TRUE(is_earlier_output(".pt.srt"));
+  EXPECT_FALSE(is_earlier_output("X.PT.SRT"));
+  EXPECT_FALSE(is_earlier_output("X.pt.SRT"));
+  EXPECT_FALSE(is_earlier_output("X.srt"));
   EXPECT_EQ(nombre_archivo_original("X.pt.srt"), "X.srt");
   EXPECT_EQ(nombre_archivo_original("a.pt.srt.pt.srt"), "a.srt.srt");
 }
 
 TEST(NamesTest, SubtitlesAreTheNamesEndingInSrtInAnyCase) {
   for (const char* name : {"a.srt", "a.SRT", "a.Srt", ".srt", "a.pt.srt", "Ação.sRt"}) {
-    EXPECT_TRUE(es_subtitulo(name)) << name;
+    EXPECT_TRUE(is_subtitle(name)) << name;
   }
   for (const char* name : {"a.srt.bak", "a.sub", "a.txt", "srt", "a.s rt", "", "a.srt "}) {
-    EXPECT_FALSE(es_subtitulo(name)) << name;
+    EXPECT_FALSE(is_subtitle(name)) << name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/scripted_translator.h"
 #include "testing/temp_folder.h"
@@ -19,18 +20,18 @@
 namespace tradutor {
 namespace {
 
-using testing::as_written;
-using testing::read_file;
-using testing::RecordingLog;
-using testing::Script;
-using testing::sorted_names;
-using testing::TempFolder;
+using test::as_written;
+using test::read_file;
+using test::RecordingLog;
+using test::Script;
+using test::sorted_names;
+using test::TempFolder;
 
 class RealBatchTest : public ::testing::Test {
  protected:
   void run(const std::filesystem::path& folder) {
-    script_.transform = testing::upper_ascii;
-    traduzir_pasta(Context{log_, disk_, script_.factory(), contador_tarefas_}, folder);
+    script_.transform = test::upper_ascii;
+    translate_folder(Context{log_, disk_, script_.factory(), contador_tarefas_}, folder);
   }
 
   TempFolder temp_;
@@ -70,8 +71,7 @@ TEST_P(RealBatchNamesTest, TranslatesFilesWhoseNamesAreNotAscii) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sorted_names(temp_.path()), expected);
   EXPECT_EQ(read_file(temp_.path() / from_utf8(name.output)), as_written("1\nOLA\n"));
-  EXPECT_EQ(log_.text(), std::string("O arquivo traduzido foi salvo como:\n") + name.output +
-                             "\n\n1 tarefas foram concluídas com sucesso.\n\n");
+  EXPECT_EQ(log_.text(), test::saved_lines(name.output) + test::summary_line(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 
 std::error_code last_errno() { return {errno, std::generic_category()}; }
 
-[[noreturn]] void fail(std::error_code error, Alvo alvo) { throw Failure(motivo(error, alvo)); }
+[[noreturn]] void fail(std::error_code error, ErrorSubject subject) {
+  throw Failure(reason_for(error, subject));
+}
 
 enum class Kind { kRegular, kFolder, kOther };
 
@@ -130,18 +132,18 @@ void write_and_close(File& file, std::string_view content) {
     const long long written = write_some(file.fd(), content.data(), content.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      fail(last_errno(), Alvo::kArquivoDestino);
+      fail(last_errno(), ErrorSubject::kOutput);
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (flush_to_disk(file.fd()) != 0 || !file.close()) fail(last_errno(), Alvo::kArquivoDestino);
+  if (flush_to_disk(file.fd()) != 0 || !file.close()) fail(last_errno(), ErrorSubject::kOutput);
 }
 
 #ifndef _WIN32
 // Creates `path` exclusively and writes `content` to it; on failure removes it.
 void create_and_write(const fs::path& path, std::string_view content) {
   File file(open_file(path, kCreateNew));
-  if (file.fd() < 0) fail(last_errno(), Alvo::kArquivoDestino);
+  if (file.fd() < 0) fail(last_errno(), ErrorSubject::kOutput);
   RemoveUnlessKept created(path);
   write_and_close(file, content);
   created.keep();
@@ -201,10 +203,10 @@ int create_hidden(const fs::path& path, std::error_code& error) {
 void unhide(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
-    fail(win32_error(GetLastError()), Alvo::kArquivoDestino);
+    fail(win32_error(GetLastError()), ErrorSubject::kOutput);
   const DWORD shown = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
   if (!SetFileAttributesW(path.c_str(), shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown)) {
-    fail(win32_error(GetLastError()), Alvo::kArquivoDestino);
+    fail(win32_error(GetLastError()), ErrorSubject::kOutput);
   }
 }
 #endif
@@ -226,7 +228,7 @@ std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path&
     if (fd >= 0) return {temporary, fd};
     if (error != std::errc::file_exists) break;
   }
-  fail(error, Alvo::kArquivoDestino);
+  fail(error, ErrorSubject::kOutput);
 }
 
 void RealFileSystem::remove_stale_temporaries(const fs::path& folder) {
@@ -236,12 +238,12 @@ void RealFileSystem::remove_stale_temporaries(const fs::path& folder) {
 std::vector<fs::path> RealFileSystem::list(const fs::path& folder) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
-  if (error) fail(error, Alvo::kPasta);
+  if (error) fail(error, ErrorSubject::kFolder);
   std::vector<fs::path> names;
   for (; it != fs::directory_iterator(); it.increment(error)) {
     names.push_back(it->path().filename());
   }
-  if (error) fail(error, Alvo::kPasta);
+  if (error) fail(error, ErrorSubject::kFolder);
   return names;
 }
 
@@ -249,7 +251,7 @@ bool RealFileSystem::exists(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   if (status.type() == fs::file_type::not_found) return false;
-  if (error) fail(error, Alvo::kArquivoDestino);
+  if (error) fail(error, ErrorSubject::kOutput);
   return true;
 }
 
@@ -257,16 +259,16 @@ std::string RealFileSystem::read(const fs::path& path) {
   std::error_code error;
   // Windows cannot open a folder; say what it is rather than "no permission".
   if (fs::is_directory(path, error))
-    fail(std::make_error_code(std::errc::is_a_directory), Alvo::kArquivoOrigem);
+    fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
   File file(open_file(path, kRead));
-  if (file.fd() < 0) fail(last_errno(), Alvo::kArquivoOrigem);
+  if (file.fd() < 0) fail(last_errno(), ErrorSubject::kSource);
   Kind kind = Kind::kOther;
   unsigned long long size = 0;
   if (const std::error_code status_error = kind_of(file.fd(), kind, size)) {
-    fail(status_error, Alvo::kArquivoOrigem);
+    fail(status_error, ErrorSubject::kSource);
   }
   if (kind == Kind::kFolder) {
-    fail(std::make_error_code(std::errc::is_a_directory), Alvo::kArquivoOrigem);
+    fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
   }
   // A FIFO or a device (a link to /dev/zero, a name like CON.srt on Windows)
   // could keep the read waiting, or growing, for ever.
@@ -280,7 +282,7 @@ std::string RealFileSystem::read(const fs::path& path) {
     const long long got = read_some(file.fd(), content.data() + filled, content.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail(last_errno(), Alvo::kArquivoOrigem);
+      fail(last_errno(), ErrorSubject::kSource);
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
@@ -294,7 +296,7 @@ void RealFileSystem::write_new(const fs::path& path, std::string_view content) {
   // No Windows file system takes a name of more than 255 UTF-16 units; asked
   // for one, Windows says that the folder is missing.
   if (path.filename().native().size() > 255) {
-    fail(std::make_error_code(std::errc::filename_too_long), Alvo::kArquivoDestino);
+    fail(std::make_error_code(std::errc::filename_too_long), ErrorSubject::kOutput);
   }
 #endif
   auto [temporary, fd] = create_temporary_beside(path);
@@ -313,19 +315,19 @@ void RealFileSystem::write_new(const fs::path& path, std::string_view content) {
     remove_temporary.keep();
     return;
   }
-  fail(win32_error(GetLastError()), Alvo::kArquivoDestino);
+  fail(win32_error(GetLastError()), ErrorSubject::kOutput);
 #else
   if (moves_.rename_noreplace) {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
       remove_temporary.keep();
       return;
     }
-    if (!unsupported(errno)) fail(last_errno(), Alvo::kArquivoDestino);
+    if (!unsupported(errno)) fail(last_errno(), ErrorSubject::kOutput);
   }
   if (moves_.hard_link) {
     // link() fails when the name is taken; the temporary is then removed.
     if (::link(temporary.c_str(), path.c_str()) == 0) return;
-    if (!unsupported(errno)) fail(last_errno(), Alvo::kArquivoDestino);
+    if (!unsupported(errno)) fail(last_errno(), ErrorSubject::kOutput);
   }
   // No way to move without replacing: create the target exclusively and write it.
   create_and_write(path, content);

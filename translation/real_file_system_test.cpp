@@ -23,8 +23,8 @@ namespace tradutor {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::sorted_names;
+using test::read_file;
+using test::sorted_names;
 using Names = std::vector<std::string>;
 
 std::string reason_of(const std::function<void()>& work) {
@@ -47,7 +47,7 @@ const RealFileSystem::Moves kAllMoves[] = {
 TEST(RealFileSystemTest, WriteNewCreatesTheFileAndNothingElse) {
   for (const auto& moves : kAllMoves) {
     SCOPED_TRACE(std::to_string(moves.rename_noreplace) + std::to_string(moves.hard_link));
-    testing::TempFolder folder;
+    test::TempFolder folder;
     RealFileSystem file_system(moves);
     const std::string content = "linha 1\r\nação\n" + std::string(100000, 'x');
     file_system.write_new(folder.path() / "Filme.pt.srt", content);
@@ -59,7 +59,7 @@ TEST(RealFileSystemTest, WriteNewCreatesTheFileAndNothingElse) {
 TEST(RealFileSystemTest, WriteNewNeverReplacesAnything) {
   for (const auto& moves : kAllMoves) {
     SCOPED_TRACE(std::to_string(moves.rename_noreplace) + std::to_string(moves.hard_link));
-    testing::TempFolder folder;
+    test::TempFolder folder;
     RealFileSystem file_system(moves);
     folder.write("a.pt.srt", "de outra pessoa");
     fs::create_directory(folder.path() / "b.pt.srt");
@@ -79,7 +79,7 @@ TEST(RealFileSystemTest, WriteNewTakesTargetsNamedUpToTheSystemsLimit) {
   const std::string name = std::string(248, 'x') + ".pt.srt";
   for (const auto& moves : kAllMoves) {
     SCOPED_TRACE(std::to_string(moves.rename_noreplace) + std::to_string(moves.hard_link));
-    testing::TempFolder folder;
+    test::TempFolder folder;
     RealFileSystem file_system(moves);
     file_system.write_new(folder.path() / name, "conteúdo");
     EXPECT_EQ(read_file(folder.path() / name), "conteúdo");
@@ -88,7 +88,7 @@ TEST(RealFileSystemTest, WriteNewTakesTargetsNamedUpToTheSystemsLimit) {
 }
 
 TEST(RealFileSystemTest, TheTemporaryFileIsHiddenAndTheOutputIsNot) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   const fs::path target = folder.path() / "Filme.pt.srt";
   const auto [temporary, fd] = RealFileSystem::create_temporary_beside(target);
 #ifdef _WIN32
@@ -113,14 +113,14 @@ TEST(RealFileSystemTest, TheTemporaryFileIsHiddenAndTheOutputIsNot) {
 }
 
 TEST(RealFileSystemTest, WriteNewIntoAMissingFolderFails) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   RealFileSystem file_system;
   EXPECT_EQ(reason_of([&] { file_system.write_new(folder.path() / "sumiu" / "a.pt.srt", "x"); }),
             "a pasta não existe mais");
 }
 
 TEST(RealFileSystemTest, ReadGivesTheBytesOrAReason) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   RealFileSystem file_system;
   const std::string bytes = std::string("\0\r\n\xFF", 4) + std::string(300000, 'z');
   folder.write("a.srt", bytes);
@@ -145,7 +145,7 @@ TEST(RealFileSystemTest, ReadGivesTheBytesOrAReason) {
 }
 
 TEST(RealFileSystemTest, ListGivesNamesOnlyOneLevelDeep) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   RealFileSystem file_system;
   folder.write("a.srt", "");
   folder.write(".oculto.srt", "");
@@ -162,7 +162,7 @@ TEST(RealFileSystemTest, ListGivesNamesOnlyOneLevelDeep) {
 }
 
 TEST(RealFileSystemTest, ExistsSeesFilesFoldersAndDanglingLinks) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   RealFileSystem file_system;
   folder.write("a", "");
   fs::create_directory(folder.path() / "b");

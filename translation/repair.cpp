@@ -83,7 +83,7 @@ void PunctuationRepair::append_repaired_line(std::string_view line) {
   append_replaced(out_, step2_, "--->", "-->");
 }
 
-std::string reparar_puntuacion(std::string_view texto) {
+std::string repair_punctuation(std::string_view texto) {
   PunctuationRepair repair(texto.size() + texto.size() / 32);
   repair.append(texto);
   return std::move(repair).finish();

@@ -40,6 +40,6 @@ class PunctuationRepair {
 };
 
 // The whole of `texto`, repaired.
-std::string reparar_puntuacion(std::string_view texto);
+std::string repair_punctuation(std::string_view texto);
 
 }  // namespace tradutor

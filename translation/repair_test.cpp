@@ -10,7 +10,7 @@
 namespace tradutor {
 namespace {
 
-TEST(RepararPuntuacionTest, RepairsTimeLinesAndLeavesOtherLinesAlone) {
+TEST(RepairPunctuationTest, RepairsTimeLinesAndLeavesOtherLinesAlone) {
   struct Case {
     const char* translated;
     const char* repaired;
@@ -27,7 +27,7 @@ TEST(RepararPuntuacionTest, RepairsTimeLinesAndLeavesOtherLinesAlone) {
       {"\n\n", "\n\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(reparar_puntuacion(c.translated), c.repaired) << c.translated;
+    EXPECT_EQ(repair_punctuation(c.translated), c.repaired) << c.translated;
   }
 }
 
@@ -42,7 +42,7 @@ TEST(PunctuationRepairTest, PiecesGiveTheSameRepairAsTheWholeText) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    const std::string whole = reparar_puntuacion(text);
+    const std::string whole = repair_punctuation(text);
     for (std::size_t i = 0; i <= text.size(); ++i) {
       for (std::size_t j = i; j <= text.size(); ++j) {
         PunctuationRepair repair;
@@ -56,12 +56,12 @@ TEST(PunctuationRepairTest, PiecesGiveTheSameRepairAsTheWholeText) {
     for (const char c : text) by_character.append(std::string_view(&c, 1));
     EXPECT_EQ(std::move(by_character).finish(), whole);
   }
-  EXPECT_EQ(reparar_puntuacion(texts[1]), "Nota:isto --> aquilo:fim\nsem seta: nada\n---> :-->");
+  EXPECT_EQ(repair_punctuation(texts[1]), "Nota:isto --> aquilo:fim\nsem seta: nada\n---> :-->");
 }
 
-TEST(RepararPuntuacionTest, AgreesWithTheThreeReplacementsOnEveryShortLine) {
+TEST(RepairPunctuationTest, AgreesWithTheThreeReplacementsOnEveryShortLine) {
   // Every line of up to 7 characters over the characters the replacements
-  // look at: what reparar_puntuacion makes of it (with its shortcut for lines
+  // look at: what repair_punctuation makes of it (with its shortcut for lines
   // the replacements leave alone) is what the three replacements make of it.
   const std::string alphabet = "->: a";
   const auto replaced = [](std::string_view text, std::string_view from, std::string_view to) {
@@ -76,8 +76,8 @@ TEST(RepararPuntuacionTest, AgreesWithTheThreeReplacementsOnEveryShortLine) {
         line.find("->") == std::string::npos
             ? line
             : replaced(replaced(replaced(line, "->", "-->"), ": ", ":"), "--->", "-->");
-    ASSERT_EQ(reparar_puntuacion(line), expected) << "line \"" << line << "\"";
-    ASSERT_EQ(reparar_puntuacion("x\n" + line + "\ny"), "x\n" + expected + "\ny");
+    ASSERT_EQ(repair_punctuation(line), expected) << "line \"" << line << "\"";
+    ASSERT_EQ(repair_punctuation("x\n" + line + "\ny"), "x\n" + expected + "\ny");
     ++lines;
     if (line.size() == 7) return;
     for (const char c : alphabet) {

@@ -15,7 +15,7 @@ namespace {
 // back, then the punctuation repair.
 std::string output_of(std::string_view source, std::string translation) {
   restore_source_forms(source, translation);
-  return reparar_puntuacion(translation);
+  return repair_punctuation(translation);
 }
 
 TEST(SourceFormsTest, PutsBackEveryDisturbedTimeLineAndTagOfABlock) {
@@ -91,7 +91,7 @@ TEST(SourceFormsTest, WhenTheCountsDifferTimeLinesGetOnlyTheFixedReplacements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(output_of(c.source, c.translation), reparar_puntuacion(c.translation));
+    EXPECT_EQ(output_of(c.source, c.translation), repair_punctuation(c.translation));
   }
   // For instance, the first case's first time line keeps its spaced comma.
   EXPECT_EQ(output_of(cases[0].source, cases[0].translation),
@@ -114,13 +114,13 @@ TEST(SourceFormsTest, AnUndisturbedTranslationIsLeftAsItIs) {
   // The identity translation of every block of varied subtitles: nothing to
   // put back, also where a block starts or ends inside a cue or a line.
   for (const bool very_long_lines : {false, true}) {
-    const std::string text = testing::sample_subtitle(
+    const std::string text = test::sample_subtitle(
         {.cues = 400, .seed = 5, .very_long_line_every = very_long_lines ? 30 : 0});
     std::size_t blocks = 0;
-    for (const Bloque& bloque : cortar_en_bloques(text)) {
-      std::string translation(bloque.texto);
-      restore_source_forms(bloque.texto, translation);
-      ASSERT_EQ(translation, bloque.texto);
+    for (const Block& block : cut_into_blocks(text)) {
+      std::string translation(block.text);
+      restore_source_forms(block.text, translation);
+      ASSERT_EQ(translation, block.text);
       ++blocks;
     }
     EXPECT_GT(blocks, 3u);

@@ -28,7 +28,7 @@ bool is_utf8(std::string_view bytes) {
 
 }  // namespace
 
-std::string leer_texto_utf8(std::string bytes) {
+std::string read_utf8_text(std::string bytes) {
   // One pass over the bytes, a slice at a time: each slice is checked, then
   // its line ends are rewritten while it is still in the processor's cache.
   // Slices end before an ASCII byte, so that none splits a character.
@@ -62,15 +62,15 @@ std::string leer_texto_utf8(std::string bytes) {
   return bytes;
 }
 
-std::string con_fines_de_linea(std::string text, std::string_view fin_de_linea) {
-  if (fin_de_linea == "\n") return text;
+std::string with_line_ends(std::string text, std::string_view line_end) {
+  if (line_end == "\n") return text;
   const auto line_feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   std::string out;
-  out.reserve(text.size() + line_feeds * (fin_de_linea.size() - 1));
+  out.reserve(text.size() + line_feeds * (line_end.size() - 1));
   // Copies each line whole, then the line end in place of its line feed.
   std::string_view rest = text;
   for (std::size_t line_feed; (line_feed = rest.find('\n')) != std::string_view::npos;) {
-    out.append(rest.substr(0, line_feed)).append(fin_de_linea);
+    out.append(rest.substr(0, line_feed)).append(line_end);
     rest.remove_prefix(line_feed + 1);
   }
   out.append(rest);

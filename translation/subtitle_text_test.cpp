@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(LerTextoUtf8Test, NormalisesEveryLineEndToALineFeed) {
+TEST(ReadUtf8TextTest, NormalisesEveryLineEndToALineFeed) {
   struct Case {
     std::string bytes;
     std::string text;
@@ -25,18 +25,18 @@ TEST(LerTextoUtf8Test, NormalisesEveryLineEndToALineFeed) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(leer_texto_utf8(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(read_utf8_text(c.bytes), c.text) << c.bytes;
   }
 }
 
-TEST(LerTextoUtf8Test, KeepsAByteOrderMark) {
-  EXPECT_EQ(leer_texto_utf8("\xEF\xBB\xBF"
-                            "1\r\n"),
+TEST(ReadUtf8TextTest, KeepsAByteOrderMark) {
+  EXPECT_EQ(read_utf8_text("\xEF\xBB\xBF"
+                           "1\r\n"),
             "\xEF\xBB\xBF"
             "1\n");
 }
 
-TEST(LerTextoUtf8Test, RejectsWhatIsNotUtf8) {
+TEST(ReadUtf8TextTest, RejectsWhatIsNotUtf8) {
   const std::string invalid[] = {
       "Ol\xE1, mundo",  // Latin-1
       "\xFF\xFE"
@@ -48,7 +48,7 @@ TEST(LerTextoUtf8Test, RejectsWhatIsNotUtf8) {
   };
   for (const std::string& bytes : invalid) {
     try {
-      leer_texto_utf8(bytes);
+      read_utf8_text(bytes);
       ADD_FAILURE() << "accepted " << bytes;
     } catch (const Failure& failure) {
       EXPECT_STREQ(failure.what(), "o arquivo não está codificado em UTF-8");
@@ -56,7 +56,7 @@ TEST(LerTextoUtf8Test, RejectsWhatIsNotUtf8) {
   }
 }
 
-TEST(LerTextoUtf8Test, ReadsALongTextLikeAShortOne) {
+TEST(ReadUtf8TextTest, ReadsALongTextLikeAShortOne) {
   // Long texts are read a slice at a time; characters, CR LF pairs and
   // invalid bytes must come out the same wherever a slice ends.
   const auto normalised = [](std::string_view bytes) {
@@ -72,35 +72,35 @@ TEST(LerTextoUtf8Test, ReadsALongTextLikeAShortOne) {
     return text;
   };
   // 76 bytes: as the pattern repeats, a slice's end falls at each of its offsets.
-  std::string pattern = testing::repeat("ação\r\n", 8);
+  std::string pattern = test::repeat("ação\r\n", 8);
   pattern.append("\r\r\nçé ");
   std::string bytes;
   while (bytes.size() < 300 * 1000) bytes += pattern;
   for (std::size_t shift = 0; shift < pattern.size(); ++shift) {
     std::string shifted(shift, 'x');
     shifted.append(bytes);
-    ASSERT_EQ(leer_texto_utf8(shifted), normalised(shifted)) << "shift " << shift;
+    ASSERT_EQ(read_utf8_text(shifted), normalised(shifted)) << "shift " << shift;
   }
   const std::size_t positions[] = {70 * 1000, 200 * 1000, bytes.size()};
   for (const std::size_t at : positions) {
     std::string broken = bytes.substr(0, at);
     broken.push_back('\xC3');  // a character cut short
     broken.append(bytes, at);
-    EXPECT_THROW(leer_texto_utf8(broken), Failure) << "at " << at;
+    EXPECT_THROW(read_utf8_text(broken), Failure) << "at " << at;
   }
 }
 
-TEST(ConFinesDeLineaTest, WritesEachLineFeedAsTheGivenLineEnd) {
-  EXPECT_EQ(con_fines_de_linea("a\nb\n\n", "\r\n"), "a\r\nb\r\n\r\n");
-  EXPECT_EQ(con_fines_de_linea("a\nb", "\n"), "a\nb");
-  EXPECT_EQ(con_fines_de_linea("", "\r\n"), "");
+TEST(WithLineEndsTest, WritesEachLineFeedAsTheGivenLineEnd) {
+  EXPECT_EQ(with_line_ends("a\nb\n\n", "\r\n"), "a\r\nb\r\n\r\n");
+  EXPECT_EQ(with_line_ends("a\nb", "\n"), "a\nb");
+  EXPECT_EQ(with_line_ends("", "\r\n"), "");
 }
 
-TEST(ConFinesDeLineaTest, TheSystemLineEndIsTheHosts) {
+TEST(WithLineEndsTest, TheSystemLineEndIsTheHosts) {
 #ifdef _WIN32
-  EXPECT_EQ(kFinDeLineaDoSistema, "\r\n");
+  EXPECT_EQ(kSystemLineEnd, "\r\n");
 #else
-  EXPECT_EQ(kFinDeLineaDoSistema, "\n");
+  EXPECT_EQ(kSystemLineEnd, "\n");
 #endif
 }
 

@@ -2,10 +2,10 @@
 
 namespace tradutor {
 
-std::string motivo(std::error_code error, Alvo alvo) {
+std::string reason_for(std::error_code error, ErrorSubject subject) {
   const std::error_condition condition = error.default_error_condition();
-  const bool reading = alvo == Alvo::kArquivoOrigem;
-  const bool folder = alvo == Alvo::kPasta;
+  const bool reading = subject == ErrorSubject::kSource;
+  const bool folder = subject == ErrorSubject::kFolder;
   if (condition == std::errc::no_such_file_or_directory) {
     return folder ? "a pasta não foi encontrada"
                   : (reading ? "o arquivo não foi encontrado" : "a pasta não existe mais");

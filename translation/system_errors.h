@@ -6,14 +6,14 @@
 
 namespace tradutor {
 
-enum class Alvo {
-  kArquivoOrigem,   // reading a subtitle
-  kPasta,           // listing the chosen folder
-  kArquivoDestino,  // writing a translation
+enum class ErrorSubject {
+  kSource,  // reading a subtitle
+  kFolder,  // listing the chosen folder
+  kOutput,  // writing a translation
 };
 
 // A phrase such as "sem permissão para ler o arquivo" for `error` met while
-// working on `alvo`.
-std::string motivo(std::error_code error, Alvo alvo);
+// working on `subject`.
+std::string reason_for(std::error_code error, ErrorSubject subject);
 
 }  // namespace tradutor

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::sorted_names;
+using test::sorted_names;
 using Names = std::vector<std::string>;
 
 const std::string kHex = "0123456789abcdef";
@@ -98,7 +98,7 @@ class SweepTest : public ::testing::Test {
     set_changed(folder.path() / name, when);
   }
 
-  testing::TempFolder folder;
+  test::TempFolder folder;
   // Any fixed moment: the sweep is told the time.
   const fs::file_time_type changed = fs::file_time_type::clock::now() - 24h;
 
@@ -129,7 +129,7 @@ TEST_F(SweepTest, RemovesOnlyOurOwnTemporaryFilesUnchangedForTheMargin) {
   kept.push_back(folder_name);
 #ifdef __linux__
   // A link of the name, to a file of the name elsewhere: neither is removed.
-  testing::TempFolder elsewhere;
+  test::TempFolder elsewhere;
   const std::string target_name = fresh_name();
   elsewhere.write(target_name, "de outro lugar");
   set_changed(elsewhere.path() / target_name, changed);

@@ -52,7 +52,7 @@ bool longer_than(Iter line_start, Iter text_end, std::size_t max) {
 // or the empty separator at `limit` when the window holds no break.
 // `half` is the window's middle code point.
 std::pair<Iter, Iter> find_cut(Iter start, Iter half, Iter limit, Iter text_end,
-                               std::size_t max_caracteres) {
+                               std::size_t max_code_points) {
   const auto is_line_feed = [](char c) { return c == '\n'; };
   // The window ends inside a line that began in it and is longer than a
   // block: that line has to be cut inside anyway, so the block runs into it
@@ -61,7 +61,7 @@ std::pair<Iter, Iter> find_cut(Iter start, Iter half, Iter limit, Iter text_end,
   if (*limit != '\n') {
     Iter line_start = limit;
     while (line_start != start && line_start[-1] != '\n') --line_start;
-    if (line_start != start && longer_than(line_start, text_end, max_caracteres)) {
+    if (line_start != start && longer_than(line_start, text_end, max_code_points)) {
       for (Iter it = limit + 1; it != line_start;) {
         --it;
         if (is_blank(*it)) {
@@ -100,19 +100,19 @@ std::pair<Iter, Iter> find_cut(Iter start, Iter half, Iter limit, Iter text_end,
 
 }  // namespace
 
-std::vector<Bloque> cortar_en_bloques(std::string_view texto, std::size_t max_caracteres) {
-  std::vector<Bloque> bloques;
+std::vector<Block> cut_into_blocks(std::string_view texto, std::size_t max_code_points) {
+  std::vector<Block> bloques;
   const Iter end = texto.data() + texto.size();
   Iter start = texto.data();
   while (true) {
-    // The window: the next max_caracteres code points from start.
-    const Iter half = advance_code_points(start, end, max_caracteres / 2);
-    const Iter limit = advance_code_points(half, end, max_caracteres - max_caracteres / 2);
+    // The window: the next max_code_points code points from start.
+    const Iter half = advance_code_points(start, end, max_code_points / 2);
+    const Iter limit = advance_code_points(half, end, max_code_points - max_code_points / 2);
     if (limit == end) {
       bloques.push_back({std::string_view(start, end), {}});
       return bloques;
     }
-    const auto [first, last] = find_cut(start, half, limit, end, max_caracteres);
+    const auto [first, last] = find_cut(start, half, limit, end, max_code_points);
     bloques.push_back({std::string_view(start, first), std::string_view(first, last)});
     if (last == end) return bloques;
     start = last;

@@ -1,6 +1,6 @@
 // Cutting a long text into blocks the translation service accepts.
 //
-// A block holds at most `max_caracteres` code points. When the text is longer
+// A block holds at most `max_code_points` code points. When the text is longer
 // than that, each block ends at a line break: at the last blank line (the end
 // of a cue) in the second half of its window if there is one, else at the
 // last line break in the window. A line longer than the window is cut at its
@@ -20,18 +20,18 @@
 
 namespace tradutor {
 
-inline constexpr std::size_t kTamanhoBloco = 5000;
+inline constexpr std::size_t kBlockSize = 5000;
 
-struct Bloque {
-  std::string_view texto;      // what is sent to the service; never empty
+struct Block {
+  std::string_view text;       // what is sent to the service; never empty
                                // unless the whole text is
-  std::string_view separador;  // what follows it in the source, not sent
+  std::string_view separator;  // what follows it in the source, not sent
 };
 
 // The blocks of `texto` (valid UTF-8), in order. Their texts and separators,
-// concatenated, are `texto`. A text of at most `max_caracteres` code points is
+// concatenated, are `texto`. A text of at most `max_code_points` code points is
 // one block with an empty separator. The views point into `texto`.
-std::vector<Bloque> cortar_en_bloques(std::string_view texto,
-                                      std::size_t max_caracteres = kTamanhoBloco);
+std::vector<Block> cut_into_blocks(std::string_view texto,
+                                   std::size_t max_code_points = kBlockSize);
 
 }  // namespace tradutor

@@ -10,35 +10,35 @@
 namespace tradutor {
 namespace {
 
-using testing::code_points;
-using testing::repeat;
+using test::code_points;
+using test::repeat;
 
 // What must hold of every cut, whatever the text.
-void expect_sound_blocks(std::string_view text, const std::vector<Bloque>& bloques,
-                         std::size_t max = kTamanhoBloco) {
+void expect_sound_blocks(std::string_view text, const std::vector<Block>& bloques,
+                         std::size_t max = kBlockSize) {
   ASSERT_FALSE(bloques.empty());
   std::string rebuilt;
   for (std::size_t i = 0; i < bloques.size(); ++i) {
     SCOPED_TRACE("block " + std::to_string(i));
-    const Bloque& b = bloques[i];
-    EXPECT_TRUE(utf8::is_valid(b.texto.begin(), b.texto.end()));
-    EXPECT_LE(code_points(b.texto), max);
+    const Block& b = bloques[i];
+    EXPECT_TRUE(utf8::is_valid(b.text.begin(), b.text.end()));
+    EXPECT_LE(code_points(b.text), max);
     if (bloques.size() > 1) {
-      EXPECT_FALSE(b.texto.empty());
+      EXPECT_FALSE(b.text.empty());
     }
-    const bool line_feeds = b.separador.find_first_not_of('\n') == std::string_view::npos;
-    const bool blanks = b.separador.find_first_not_of(" \t") == std::string_view::npos;
-    EXPECT_TRUE(line_feeds || blanks) << "separator " << b.separador;
-    if (i + 1 < bloques.size() && b.separador.empty()) {
+    const bool line_feeds = b.separator.find_first_not_of('\n') == std::string_view::npos;
+    const bool blanks = b.separator.find_first_not_of(" \t") == std::string_view::npos;
+    EXPECT_TRUE(line_feeds || blanks) << "separator " << b.separator;
+    if (i + 1 < bloques.size() && b.separator.empty()) {
       // A cut by count takes the whole window.
-      EXPECT_EQ(code_points(b.texto), max);
+      EXPECT_EQ(code_points(b.text), max);
     }
-    rebuilt.append(b.texto).append(b.separador);
+    rebuilt.append(b.text).append(b.separator);
   }
   EXPECT_EQ(rebuilt, text);
 }
 
-TEST(CortarEnBloquesTest, ATextUpToTheLimitIsOneBlock) {
+TEST(CutIntoBlocksTest, ATextUpToTheLimitIsOneBlock) {
   const std::string texts[] = {
       "",
       "1\n00:00:01,000 --> 00:00:02,000\nOi\n\n",
@@ -47,41 +47,41 @@ TEST(CortarEnBloquesTest, ATextUpToTheLimitIsOneBlock) {
       repeat("linha\n", 833) + "ab",
   };
   for (const std::string& text : texts) {
-    const auto bloques = cortar_en_bloques(text);
+    const auto bloques = cut_into_blocks(text);
     ASSERT_EQ(bloques.size(), 1u) << code_points(text);
-    EXPECT_EQ(bloques[0].texto, text);
-    EXPECT_TRUE(bloques[0].separador.empty());
+    EXPECT_EQ(bloques[0].text, text);
+    EXPECT_TRUE(bloques[0].separator.empty());
   }
 }
 
-TEST(CortarEnBloquesTest, OneCharacterOverTheLimitCutsAtALineBreak) {
+TEST(CutIntoBlocksTest, OneCharacterOverTheLimitCutsAtALineBreak) {
   const std::string text = repeat("linha\n", 833) + "abc";  // 5001 code points
-  const auto bloques = cortar_en_bloques(text);
+  const auto bloques = cut_into_blocks(text);
   expect_sound_blocks(text, bloques);
   ASSERT_EQ(bloques.size(), 2u);
-  EXPECT_EQ(bloques[0].separador, "\n");
-  EXPECT_EQ(bloques[1].texto, "abc");
+  EXPECT_EQ(bloques[0].separator, "\n");
+  EXPECT_EQ(bloques[1].text, "abc");
 }
 
-TEST(CortarEnBloquesTest, ARealShapedSubtitleIsCutBetweenCues) {
-  const std::string text = testing::sample_subtitle({.cues = 800});
-  const auto bloques = cortar_en_bloques(text);
+TEST(CutIntoBlocksTest, ARealShapedSubtitleIsCutBetweenCues) {
+  const std::string text = test::sample_subtitle({.cues = 800});
+  const auto bloques = cut_into_blocks(text);
   expect_sound_blocks(text, bloques);
   ASSERT_GT(bloques.size(), 3u);
   for (std::size_t i = 0; i + 1 < bloques.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(bloques[i].separador, "\n\n");
+    EXPECT_EQ(bloques[i].separator, "\n\n");
     // The next block starts with a cue number and its time line.
-    const std::string_view next = bloques[i + 1].texto;
+    const std::string_view next = bloques[i + 1].text;
     const std::size_t number_end = next.find('\n');
     const int number = std::stoi(std::string(next.substr(0, number_end)));
-    EXPECT_EQ(next.substr(number_end + 1, 29), testing::sample_time_line(number));
+    EXPECT_EQ(next.substr(number_end + 1, 29), test::sample_time_line(number));
     // Blank lines are close together, so no block is much shorter than the limit.
-    EXPECT_GT(code_points(bloques[i].texto), kTamanhoBloco - 400);
+    EXPECT_GT(code_points(bloques[i].text), kBlockSize - 400);
   }
 }
 
-TEST(CortarEnBloquesTest, PrefersABlankLineInTheWindowsSecondHalf) {
+TEST(CutIntoBlocksTest, PrefersABlankLineInTheWindowsSecondHalf) {
   struct Case {
     const char* name;
     std::string text;
@@ -103,14 +103,14 @@ TEST(CortarEnBloquesTest, PrefersABlankLineInTheWindowsSecondHalf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto bloques = cortar_en_bloques(c.text);
+    const auto bloques = cut_into_blocks(c.text);
     expect_sound_blocks(c.text, bloques);
-    EXPECT_EQ(bloques[0].texto, c.first_block);
-    EXPECT_EQ(bloques[0].separador, c.separator);
+    EXPECT_EQ(bloques[0].text, c.first_block);
+    EXPECT_EQ(bloques[0].separator, c.separator);
   }
 }
 
-TEST(CortarEnBloquesTest, ALineLongerThanTheWindowIsCutAtWhiteSpaceOrByCount) {
+TEST(CutIntoBlocksTest, ALineLongerThanTheWindowIsCutAtWhiteSpaceOrByCount) {
   struct Case {
     const char* name;
     std::string text;
@@ -127,15 +127,15 @@ TEST(CortarEnBloquesTest, ALineLongerThanTheWindowIsCutAtWhiteSpaceOrByCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto bloques = cortar_en_bloques(c.text);
+    const auto bloques = cut_into_blocks(c.text);
     expect_sound_blocks(c.text, bloques);
     ASSERT_GE(bloques.size(), 2u);
-    EXPECT_EQ(code_points(bloques[0].texto), c.first_block_code_points);
-    EXPECT_EQ(bloques[0].separador, c.separator);
+    EXPECT_EQ(code_points(bloques[0].text), c.first_block_code_points);
+    EXPECT_EQ(bloques[0].separator, c.separator);
   }
 }
 
-TEST(CortarEnBloquesTest, ALineLongerThanABlockStartingInTheWindowFillsTheBlock) {
+TEST(CutIntoBlocksTest, ALineLongerThanABlockStartingInTheWindowFillsTheBlock) {
   // Such a line has to be cut inside anyway; ending the block at the line
   // break before it would cost a request more and leave a tiny block.
   const std::string head =
@@ -161,31 +161,31 @@ TEST(CortarEnBloquesTest, ALineLongerThanABlockStartingInTheWindowFillsTheBlock)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto bloques = cortar_en_bloques(c.text);
+    const auto bloques = cut_into_blocks(c.text);
     expect_sound_blocks(c.text, bloques);
     ASSERT_EQ(bloques.size(), c.blocks);
     if (!c.first_block.empty()) {
-      EXPECT_EQ(bloques[0].texto, c.first_block);
+      EXPECT_EQ(bloques[0].text, c.first_block);
     }
-    EXPECT_TRUE(bloques[0].texto.starts_with(c.first_block_starts));
-    EXPECT_EQ(bloques[0].separador, c.separator);
+    EXPECT_TRUE(bloques[0].text.starts_with(c.first_block_starts));
+    EXPECT_EQ(bloques[0].separator, c.separator);
   }
 }
 
-TEST(CortarEnBloquesTest, ASubtitleWithLinesLongerThanABlockStillFillsItsBlocks) {
-  const std::string text = testing::sample_subtitle(
+TEST(CutIntoBlocksTest, ASubtitleWithLinesLongerThanABlockStillFillsItsBlocks) {
+  const std::string text = test::sample_subtitle(
       {.cues = 2000, .seed = 3, .very_long_line_every = 100, .line_end = "\n"});
-  const auto bloques = cortar_en_bloques(text);
+  const auto bloques = cut_into_blocks(text);
   expect_sound_blocks(text, bloques);
-  const std::size_t bound = (code_points(text) + kTamanhoBloco - 1) / kTamanhoBloco;
+  const std::size_t bound = (code_points(text) + kBlockSize - 1) / kBlockSize;
   EXPECT_LE(bloques.size(), bound + 1);
   for (std::size_t i = 0; i + 1 < bloques.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_GT(code_points(bloques[i].texto), kTamanhoBloco - 400);
+    EXPECT_GT(code_points(bloques[i].text), kBlockSize - 400);
   }
 }
 
-TEST(CortarEnBloquesTest, EdgesOfTheTextStaySound) {
+TEST(CutIntoBlocksTest, EdgesOfTheTextStaySound) {
   const std::string texts[] = {
       std::string(7000, '\n'),
       "\n\n\n" + std::string(6000, 'a'),
@@ -196,22 +196,22 @@ TEST(CortarEnBloquesTest, EdgesOfTheTextStaySound) {
       repeat("ab ", 4000),
   };
   for (const std::string& text : texts) {
-    expect_sound_blocks(text, cortar_en_bloques(text));
+    expect_sound_blocks(text, cut_into_blocks(text));
   }
 }
 
-TEST(CortarEnBloquesTest, SmallWindowsKeepTheSameRules) {
+TEST(CutIntoBlocksTest, SmallWindowsKeepTheSameRules) {
   // The same rules at a size where every case is easy to see.
   const std::string text = "um dois\n\ntrês quatro\ncinco seis sete\n\noito";
   for (std::size_t max = 1; max <= 20; ++max) {
     SCOPED_TRACE(max);
-    expect_sound_blocks(text, cortar_en_bloques(text, max), max);
+    expect_sound_blocks(text, cut_into_blocks(text, max), max);
   }
-  const auto bloques = cortar_en_bloques(text, 20);
+  const auto bloques = cut_into_blocks(text, 20);
   ASSERT_EQ(bloques.size(), 3u);
-  EXPECT_EQ(bloques[0].texto, "um dois\n\ntrês quatro");
-  EXPECT_EQ(bloques[1].texto, "cinco seis sete");
-  EXPECT_EQ(bloques[2].texto, "oito");
+  EXPECT_EQ(bloques[0].text, "um dois\n\ntrês quatro");
+  EXPECT_EQ(bloques[1].text, "cinco seis sete");
+  EXPECT_EQ(bloques[2].text, "oito");
 }
 
 }  // namespace

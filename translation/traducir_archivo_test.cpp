@@ -21,11 +21,11 @@ namespace tradutor {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::sorted_names;
+using test::read_file;
+using test::sorted_names;
 
-using testing::code_points;
-using testing::repeat;
+using test::code_points;
+using test::repeat;
 
 std::string saved_line(std::string_view name) {
   return "O arquivo traduzido foi salvo como:\n" + std::string(name) + "\n";
@@ -41,22 +41,22 @@ class TraducirArchivoTest : public ::testing::Test {
 
   std::string output(std::string_view name) { return read_file(folder.path() / from_utf8(name)); }
 
-  testing::TempFolder folder;
-  testing::RecordingLog log;
+  test::TempFolder folder;
+  test::RecordingLog log;
   RealFileSystem file_system;
-  testing::Script script;
+  test::Script script;
   int contador_tarefas = 0;
 };
 
 TEST_F(TraducirArchivoTest, WritesTheTranslationBesideTheSourceAndCountsIt) {
   const std::string source = "1\n00:00:01,000 --> 00:00:02,000\nhello there\n\n";
   folder.write("Filme.srt", source);
-  script.transform = testing::upper_ascii;
+  script.transform = test::upper_ascii;
 
   translate("Filme.srt");
 
   EXPECT_EQ(output("Filme.pt.srt"),
-            testing::as_written("1\n00:00:01,000 --> 00:00:02,000\nHELLO THERE\n\n"));
+            test::as_written("1\n00:00:01,000 --> 00:00:02,000\nHELLO THERE\n\n"));
   EXPECT_EQ(read_file(folder.path() / "Filme.srt"), source);
   EXPECT_EQ(log.appends(), (std::vector<std::string>{saved_line("Filme.pt.srt"), "\n"}));
   EXPECT_EQ(contador_tarefas, 1);
@@ -99,7 +99,7 @@ TEST_F(TraducirArchivoTest, AnEarlierOutputIsNamedAndNotTranslated) {
 TEST_F(TraducirArchivoTest, AnExistingOutputSkipsTheSourceSilently) {
   for (const bool output_is_folder : {false, true}) {
     SCOPED_TRACE(output_is_folder);
-    testing::TempFolder here;
+    test::TempFolder here;
     here.write("X.srt", "novo");
     if (output_is_folder) {
       fs::create_directory(here.path() / "X.pt.srt");
@@ -130,23 +130,23 @@ TEST_F(TraducirArchivoTest, SendsUpTo5000CharactersInOneRequest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempFolder here;
-    testing::Script one;
-    testing::RecordingLog quiet;
+    test::TempFolder here;
+    test::Script one;
+    test::RecordingLog quiet;
     here.write("a.srt", c.content);
     traducir_archivo(Context{quiet, file_system, one.factory(), contador_tarefas},
                      here.path() / "a.srt", "pt", "srt");
     ASSERT_EQ(one.requests.size(), 1u);
-    EXPECT_EQ(one.requests[0], leer_texto_utf8(c.content));
+    EXPECT_EQ(one.requests[0], read_utf8_text(c.content));
     EXPECT_EQ(quiet.appends().size(), 2u);  // no "Traduzindo o arquivo."
-    EXPECT_EQ(read_file(here.path() / "a.pt.srt"), testing::as_written(leer_texto_utf8(c.content)));
+    EXPECT_EQ(read_file(here.path() / "a.pt.srt"), test::as_written(read_utf8_text(c.content)));
   }
 }
 
 TEST_F(TraducirArchivoTest, ALongerTextIsAnnouncedAndSentInBlocks) {
   const std::string text = repeat("linha\n", 833) + "abc";  // 5001 characters
   folder.write("a.srt", text);
-  script.transform = testing::upper_ascii;
+  script.transform = test::upper_ascii;
 
   translate("a.srt");
 
@@ -155,11 +155,11 @@ TEST_F(TraducirArchivoTest, ALongerTextIsAnnouncedAndSentInBlocks) {
   ASSERT_EQ(script.requests.size(), 2u);
   EXPECT_EQ(script.requests[0], repeat("linha\n", 832) + "linha");
   EXPECT_EQ(script.requests[1], "abc");
-  EXPECT_EQ(output("a.pt.srt"), testing::as_written(testing::upper_ascii(text)));
+  EXPECT_EQ(output("a.pt.srt"), test::as_written(test::upper_ascii(text)));
 }
 
 TEST_F(TraducirArchivoTest, ALongSubtitleComesBackWholeAndInOrder) {
-  const std::string text = testing::sample_subtitle({.cues = 1500, .seed = 7});
+  const std::string text = test::sample_subtitle({.cues = 1500, .seed = 7});
   folder.write("longo.srt", text);
 
   translate("longo.srt");
@@ -167,13 +167,13 @@ TEST_F(TraducirArchivoTest, ALongSubtitleComesBackWholeAndInOrder) {
   ASSERT_GT(script.requests.size(), 10u);
   std::string joined;
   for (const std::string& request : script.requests) {
-    EXPECT_LE(code_points(request), kTamanhoBloco);
+    EXPECT_LE(code_points(request), kBlockSize);
     if (!joined.empty()) joined += "\n\n";  // each cut falls between two cues
     joined += request;
   }
   EXPECT_EQ(joined, text);
   // The identity translation rebuilds it exactly.
-  EXPECT_EQ(output("longo.pt.srt"), testing::as_written(text));
+  EXPECT_EQ(output("longo.pt.srt"), test::as_written(text));
 }
 
 TEST_F(TraducirArchivoTest, RepairsOnlyTheTimeLinesOfTheTranslation) {
@@ -184,8 +184,8 @@ TEST_F(TraducirArchivoTest, RepairsOnlyTheTimeLinesOfTheTranslation) {
   };
   translate("a.srt");
   EXPECT_EQ(output("a.pt.srt"),
-            testing::as_written("1\n00:00:01,000 --> 00:00:04,000\nNota: hoje\n\n2\n"
-                                "00:00:05,000 --> 00:00:06,000\n"));
+            test::as_written("1\n00:00:01,000 --> 00:00:04,000\nNota: hoje\n\n2\n"
+                             "00:00:05,000 --> 00:00:06,000\n"));
 }
 
 TEST_F(TraducirArchivoTest, PutsBackTheSourcesTimeLinesAndTagsInEveryBlock) {
@@ -198,18 +198,18 @@ TEST_F(TraducirArchivoTest, PutsBackTheSourcesTimeLinesAndTagsInEveryBlock) {
       "2\n00:00:03,000 --> 00:00:04,000\n<font color=\"#ffff00\">Yellow</font> <I>dog</I>\n\n"
       "3\n00:00:05,000 --> 00:00:06,000\n";
   for (int i = 0; i < 120; ++i) text += "<i>Good night</i>, the world is big and the song\n";
-  text += "\n" + testing::sample_subtitle({.cues = 200, .seed = 3});
-  const std::vector<Bloque> blocks = cortar_en_bloques(text);
+  text += "\n" + test::sample_subtitle({.cues = 200, .seed = 3});
+  const std::vector<Block> blocks = cut_into_blocks(text);
   ASSERT_GT(blocks.size(), 2u);
-  ASSERT_EQ(blocks[0].separador, "\n");  // inside cue 3
+  ASSERT_EQ(blocks[0].separator, "\n");  // inside cue 3
   folder.write("a.srt", text);
-  script.transform = testing::disturb_symbols;
+  script.transform = test::disturb_symbols;
 
   translate("a.srt");
 
   ASSERT_EQ(script.requests.size(), blocks.size());
-  EXPECT_NE(testing::disturb_symbols(script.requests[1]), script.requests[1]);
-  EXPECT_EQ(output("a.pt.srt"), testing::as_written(text));
+  EXPECT_NE(test::disturb_symbols(script.requests[1]), script.requests[1]);
+  EXPECT_EQ(output("a.pt.srt"), test::as_written(text));
 }
 
 TEST_F(TraducirArchivoTest, RepairsALineSplitAcrossTwoBlocksAsOneLine) {
@@ -221,7 +221,7 @@ TEST_F(TraducirArchivoTest, RepairsALineSplitAcrossTwoBlocksAsOneLine) {
   ASSERT_EQ(script.requests.size(), 2u);
   EXPECT_EQ(script.requests[1].find("Nota"), std::string::npos);
   EXPECT_EQ(output("a.pt.srt"),
-            testing::as_written("1\nNota:" + repeat("palavra ", 700) + "00:01 --> 00:02\n"));
+            test::as_written("1\nNota:" + repeat("palavra ", 700) + "00:01 --> 00:02\n"));
 }
 
 TEST_F(TraducirArchivoTest, KeepsAByteOrderMarkAndSendsIt) {
@@ -247,8 +247,8 @@ TEST_F(TraducirArchivoTest, FailuresLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempFolder here;
-    testing::Script failing;
+    test::TempFolder here;
+    test::Script failing;
     failing.fail_on_request = c.fail_on_request;
     here.write("a.srt", c.content);
     try {

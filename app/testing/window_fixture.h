@@ -24,7 +24,7 @@
 #include "testing/temp_folder.h"
 #include "translation/real_file_system.h"
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 
 // The elements of the Tcl list `obj`, as UTF-8.
 std::vector<std::string> list_of(Tcl_Interp* interp, Tcl_Obj* obj);
@@ -49,7 +49,7 @@ class WindowTest : public ::testing::Test {
   // entry's own command. A Tcl error (which the event loop would show in an
   // English dialog) fails the test.
   void choose(const char* menu, int index);
-  void choose_escolher_pasta() { choose(".menubar.menu_arquivo", 0); }
+  void invoke_choose_folder() { choose(".menubar.menu_arquivo", 0); }
 
   // What the log shows.
   std::string log_text() { return run({".process_text", "get", "1.0", "end-1c"}); }
@@ -61,9 +61,9 @@ class WindowTest : public ::testing::Test {
   std::vector<std::vector<std::string>> message_boxes() { return calls("::message_boxes"); }
 
   Tcl_Interp* interp_ = nullptr;
-  tradutor::testing::TempFolder folder_;
+  tradutor::test::TempFolder folder_;
   RealFileSystem file_system_;
-  tradutor::testing::Script script_;
+  tradutor::test::Script script_;
   int contador_tarefas_ = 0;
   std::unique_ptr<MainWindow> window_;
 
@@ -71,4 +71,4 @@ class WindowTest : public ::testing::Test {
   std::vector<std::vector<std::string>> calls(const char* variable);
 };
 
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

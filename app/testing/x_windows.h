@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 
 // Waits (for at most `limit`) until a top-level window whose class hint has
 // the instance name `instance` (Tk uses the program's file name) is shown,
@@ -13,4 +13,4 @@ namespace tradutor::app::testing {
 // WM_DELETE_WINDOW message). Returns whether such a window was found.
 bool close_window_of(const std::string& instance, std::chrono::seconds limit);
 
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "google/google_client.h"
 #include "testing/fake_translate_service.h"
 #include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
@@ -28,7 +29,6 @@
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
-#include "translation/google_client.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
 
@@ -40,17 +40,17 @@ namespace tradutor {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::failure_line;
-using testing::saved_lines;
-using testing::summary_line;
-using Fault = testing::Fault;
-using FakeEndpoint = testing::FakeEndpoint;
+using test::failure_line;
+using test::saved_lines;
+using test::summary_line;
+using Fault = test::Fault;
+using FakeEndpoint = test::FakeEndpoint;
 using Kind = Fault::Kind;
 
-using testing::kAllBlocked;
-using testing::kInvalid;
-using testing::kNoConnection;
-using testing::kTimedOut;
+using test::kAllBlocked;
+using test::kInvalid;
+using test::kNoConnection;
+using test::kTimedOut;
 
 const std::string kSubtitle =
     "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n\n"
@@ -60,24 +60,24 @@ constexpr std::size_t kAnswerLimit = 1024 * 1024;
 
 // What a translation holds on the disk (line ends as the system writes them).
 std::string translated(std::string_view source) {
-  return testing::as_written(testing::fake_translate(source, "pt"));
+  return test::as_written(test::fake_translate(source, "pt"));
 }
 
 // Everything one row works with; fresh for every row.
 struct Bench {
-  testing::FakeTranslateService service;
+  test::FakeTranslateService service;
   // Where clients go for the next batch: the service is back.
-  testing::FakeTranslateService healthy;
+  test::FakeTranslateService healthy;
   // Where clients go: the fake service unless a row points them elsewhere.
   std::string base_url;
 #ifndef _WIN32
-  std::optional<testing::FullBacklogListener> no_answer;
+  std::optional<test::FullBacklogListener> no_answer;
 #endif
   std::vector<std::chrono::milliseconds> pauses;
-  testing::TempFolder folder;
-  testing::TempFolder next_folder;
+  test::TempFolder folder;
+  test::TempFolder next_folder;
   RealFileSystem file_system;
-  testing::RecordingLog log;
+  test::RecordingLog log;
   int contador_tarefas = 0;
 
   Bench() : base_url(service.base_url()) {}
@@ -116,38 +116,38 @@ TEST_P(ServiceFaultTest, KeepsEverythingAndSaysWhatHappened) {
   Bench bench;
   const std::string name = row.long_file ? "Longo.srt" : "Filme.srt";
   const std::string source =
-      row.long_file ? testing::sample_subtitle({.cues = 400, .seed = 5}) : kSubtitle;
+      row.long_file ? test::sample_subtitle({.cues = 400, .seed = 5}) : kSubtitle;
   bench.folder.write(name, source);
   bench.folder.write("notas.txt", "não é legenda");
   row.arm(bench);
-  const testing::FolderSnapshot before = testing::snapshot(bench.folder.path());
+  const test::FolderSnapshot before = test::snapshot(bench.folder.path());
 
-  traduzir_pasta(bench.context(bench.log), bench.folder.path());
+  translate_folder(bench.context(bench.log), bench.folder.path());
 
   const std::string announced = row.long_file ? "Traduzindo o arquivo.\n" : "";
   const std::string output = name.substr(0, name.size() - 4) + ".pt.srt";
-  testing::NewFiles added;
+  test::NewFiles added;
   if (row.reason.empty()) {
     EXPECT_EQ(bench.log.text(), announced + saved_lines(output) + summary_line(1));
     added[output] = translated(source);
   } else {
     EXPECT_EQ(bench.log.text(), announced + failure_line(name, row.reason));
   }
-  EXPECT_EQ(testing::unexpected_changes(before, testing::snapshot(bench.folder.path()), added), "");
+  EXPECT_EQ(test::unexpected_changes(before, test::snapshot(bench.folder.path()), added), "");
 
   // The service is back; the same program goes on.
   bench.base_url = bench.healthy.base_url();
   bench.next_folder.write("Depois.srt", kSubtitle);
-  testing::RecordingLog next;
+  test::RecordingLog next;
   const int count_before = bench.contador_tarefas;
-  traduzir_pasta(bench.context(next), bench.next_folder.path());
+  translate_folder(bench.context(next), bench.next_folder.path());
   EXPECT_EQ(next.text(), saved_lines("Depois.pt.srt") + summary_line(count_before + 1));
-  EXPECT_EQ(testing::read_file(bench.next_folder.path() / "Depois.pt.srt"), translated(kSubtitle));
+  EXPECT_EQ(test::read_file(bench.next_folder.path() / "Depois.pt.srt"), translated(kSubtitle));
 }
 
 void on_every_endpoint(Bench& bench, Fault fault) {
-  bench.service.fail_host(testing::FakeHost::kGoogleapis, fault);
-  bench.service.fail_host(testing::FakeHost::kClients5, fault);
+  bench.service.fail_host(test::FakeHost::kGoogleapis, fault);
+  bench.service.fail_host(test::FakeHost::kClients5, fault);
 }
 
 std::function<void(Bench&)> everywhere(Fault fault) {
@@ -187,9 +187,7 @@ std::vector<ServiceRow> service_rows() {
       {"ForbiddenOnEveryEndpoint", everywhere(Fault::http_status(403)), kAllBlocked},
       {"BlockPageWith503OnEveryEndpoint", everywhere(Fault::block_page(503)), kAllBlocked},
       {"RedirectToTheSorryPage",
-       [](Bench& b) {
-         b.service.fail_host(testing::FakeHost::kGoogleapis, Fault::http_status(302));
-       },
+       [](Bench& b) { b.service.fail_host(test::FakeHost::kGoogleapis, Fault::http_status(302)); },
        ""},
       {"RedirectToAnotherHostsSorryPageEverywhere", everywhere(Fault::of(Kind::kSorryElsewhere)),
        kAllBlocked},
@@ -241,32 +239,33 @@ TEST(ServiceBlockTest, ABlockedHostCostsOneRequestPerEndpointOverTheWholeRun) {
   options.clients5_base = bench.service.base_url();
   options.pause = [&bench](std::chrono::milliseconds pause) { bench.pauses.push_back(pause); };
   const TranslatorFactory factory = google_translator_factory(options);
-  const auto batch = [&](testing::TempFolder& folder, int files) {
+  const auto batch = [&](test::TempFolder& folder, int files) {
     for (int i = 1; i <= files; ++i) {
       folder.write("Episódio " + std::to_string(i) + ".srt", kSubtitle);
     }
-    testing::RecordingLog log;
-    traduzir_pasta(Context{log, bench.file_system, factory, bench.contador_tarefas}, folder.path());
+    test::RecordingLog log;
+    translate_folder(Context{log, bench.file_system, factory, bench.contador_tarefas},
+                     folder.path());
     return log.text();
   };
 
-  bench.service.fail_host(testing::FakeHost::kGoogleapis, Fault::http_status(429));
+  bench.service.fail_host(test::FakeHost::kGoogleapis, Fault::http_status(429));
   const std::string log = batch(bench.folder, 6);
   EXPECT_TRUE(log.ends_with(summary_line(6))) << log;
   EXPECT_EQ(log.find("Erro"), std::string::npos) << log;
-  EXPECT_EQ(bench.service.request_count(testing::FakeHost::kGoogleapis), 3u);
-  EXPECT_EQ(bench.service.request_count(testing::FakeHost::kClients5), 6u);
+  EXPECT_EQ(bench.service.request_count(test::FakeHost::kGoogleapis), 3u);
+  EXPECT_EQ(bench.service.request_count(test::FakeHost::kClients5), 6u);
 
   // The block lifts, and clients5 changes its answers: a later batch finds
   // translate.googleapis.com again.
   bench.service.clear_faults();
-  bench.service.fail_host(testing::FakeHost::kClients5, Fault::of(Kind::kOtherShape));
+  bench.service.fail_host(test::FakeHost::kClients5, Fault::of(Kind::kOtherShape));
   const std::string next_log = batch(bench.next_folder, 2);
   EXPECT_TRUE(next_log.ends_with(summary_line(8))) << next_log;
   EXPECT_EQ(next_log.find("Erro"), std::string::npos) << next_log;
-  EXPECT_EQ(bench.service.request_count(testing::FakeHost::kClients5), 7u);
+  EXPECT_EQ(bench.service.request_count(test::FakeHost::kClients5), 7u);
   EXPECT_EQ(bench.service.request_count(FakeEndpoint::kDictChromeEx), 3u);
-  EXPECT_EQ(testing::read_file(bench.next_folder.path() / from_utf8("Episódio 2.pt.srt")),
+  EXPECT_EQ(test::read_file(bench.next_folder.path() / from_utf8("Episódio 2.pt.srt")),
             translated(kSubtitle));
   EXPECT_TRUE(bench.pauses.empty());
 }

@@ -1,4 +1,4 @@
-#include "translation/google_answer.h"
+#include "google/google_answer.h"
 
 #include <gtest/gtest.h>
 

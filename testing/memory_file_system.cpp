@@ -1,8 +1,8 @@
-#include "bench/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include "translation/failure.h"
 
-namespace tradutor::bench {
+namespace tradutor::test {
 
 void MemoryFileSystem::add_source(const std::filesystem::path& path, std::string bytes) {
   sources_[path] = std::move(bytes);
@@ -28,4 +28,4 @@ void MemoryFileSystem::write_new(const std::filesystem::path& /*path*/, std::str
   last_written_.assign(content);
 }
 
-}  // namespace tradutor::bench
+}  // namespace tradutor::test

@@ -9,7 +9,7 @@
 #include "translation/log.h"
 #include "translation/translator.h"
 
-namespace tradutor::bench {
+namespace tradutor::test {
 
 class IdentityTranslator : public Translator {
  public:
@@ -28,4 +28,4 @@ class NullLog : public Log {
   void append(std::string_view /*text*/) override {}
 };
 
-}  // namespace tradutor::bench
+}  // namespace tradutor::test

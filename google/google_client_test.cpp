@@ -1,5 +1,5 @@
 // The client's requests and answers, against the fake service.
-#include "translation/google_client.h"
+#include "google/google_client.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string>
 
+#include "testing/google_client_fixture.h"
 #include "testing/text_helpers.h"
 #include "testing/trusted_fake_service.h"
-#include "translation/google_client_fixture.h"
 
 namespace tradutor {
 namespace {
@@ -21,7 +21,7 @@ using ::testing::Field;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-using ::tradutor::testing::repeat;
+using ::tradutor::test::repeat;
 
 using GoogleClientTest = GoogleClientFixture;
 
@@ -72,9 +72,9 @@ TEST_F(GoogleClientTest, EncodesEveryByteThatNeedsIt) {
 }
 
 TEST(GoogleClientCompressionTest, DecodesACompressedAnswer) {
-  testing::FakeTranslateService::Options service_options;
+  test::FakeTranslateService::Options service_options;
   service_options.compress = true;
-  testing::TrustedFakeService service(service_options);
+  test::TrustedFakeService service(service_options);
   GoogleTranslatorOptions options;
   options.googleapis_base = service.base_url();
   GoogleTranslator client(options);
@@ -166,7 +166,7 @@ TEST_F(GoogleClientTest, SendsAllRequestsOfAClientOnOneConnection) {
     }
   }
   EXPECT_EQ(service_.connections(), 1);
-  EXPECT_THAT(service_.requests(), Each(Field(&testing::RecordedRequest::connection, 1)));
+  EXPECT_THAT(service_.requests(), Each(Field(&test::RecordedRequest::connection, 1)));
 
   // Each client has its own.
   make_client()->translate("Hello", "pt");
@@ -174,7 +174,7 @@ TEST_F(GoogleClientTest, SendsAllRequestsOfAClientOnOneConnection) {
 }
 
 TEST_F(GoogleClientTest, PostsTheSameFormToEveryEndpoint) {
-  service_.fail_host(testing::FakeHost::kGoogleapis, Fault::http_status(429));
+  service_.fail_host(test::FakeHost::kGoogleapis, Fault::http_status(429));
   const auto client = make_client();
 
   EXPECT_EQ(client->translate("Hello\nworld", "pt"), "Olá\nmundo");
@@ -200,7 +200,7 @@ TEST_F(GoogleClientTest, PostsTheSameFormToEveryEndpoint) {
 }
 
 TEST_F(GoogleClientTest, SkipsARowWithoutText) {
-  service_.fail_request(1, Fault::of(testing::Fault::Kind::kTransliteration));
+  service_.fail_request(1, Fault::of(test::Fault::Kind::kTransliteration));
   const auto client = make_client();
   EXPECT_EQ(client->translate("Hello\nworld", "pt"), "Olá\nmundo");
 }

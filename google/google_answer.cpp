@@ -1,4 +1,4 @@
-#include "translation/google_answer.h"
+#include "google/google_answer.h"
 
 #include <array>
 #include <nlohmann/json.hpp>

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "google/google_client.h"
 #include "testing/fake_translate_service.h"
 #include "testing/trusted_fake_service.h"
 #include "translation/failure.h"
-#include "translation/google_client.h"
 
 namespace tradutor {
 
 class GoogleClientFixture : public ::testing::Test {
  protected:
-  using Fault = ::tradutor::testing::Fault;
-  using FakeEndpoint = ::tradutor::testing::FakeEndpoint;
-  using FakeTranslateService = ::tradutor::testing::FakeTranslateService;
+  using Fault = ::tradutor::test::Fault;
+  using FakeEndpoint = ::tradutor::test::FakeEndpoint;
+  using FakeTranslateService = ::tradutor::test::FakeTranslateService;
 
   // Both hosts at the fake; the default time-outs and retry pauses.
   GoogleTranslatorOptions options() {
@@ -45,7 +45,7 @@ class GoogleClientFixture : public ::testing::Test {
 
   // Declared first, so that it outlives every client of a test. On Windows
   // it serves HTTPS, trusted through Windows' certificate store.
-  ::tradutor::testing::TrustedFakeService service_;
+  ::tradutor::test::TrustedFakeService service_;
   std::vector<std::chrono::milliseconds> pauses_;
 };
 

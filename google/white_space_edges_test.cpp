@@ -1,4 +1,4 @@
-#include "translation/white_space_edges.h"
+#include "google/white_space_edges.h"
 
 #include <gtest/gtest.h>
 

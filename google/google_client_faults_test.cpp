@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "google/google_client.h"
+#include "testing/google_client_fixture.h"
 #include "testing/service_reasons.h"
-#include "translation/google_client.h"
-#include "translation/google_client_fixture.h"
 
 namespace tradutor {
 namespace {
@@ -20,9 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Fault = ::tradutor::testing::Fault;
-using FakeEndpoint = ::tradutor::testing::FakeEndpoint;
-using FakeHost = ::tradutor::testing::FakeHost;
+using Fault = ::tradutor::test::Fault;
+using FakeEndpoint = ::tradutor::test::FakeEndpoint;
+using FakeHost = ::tradutor::test::FakeHost;
 using Kind = Fault::Kind;
 
 constexpr FakeEndpoint kDict = FakeEndpoint::kDictChromeEx;
@@ -30,10 +30,10 @@ constexpr FakeEndpoint kGtx = FakeEndpoint::kGtx;
 constexpr FakeEndpoint kAt = FakeEndpoint::kAt;
 constexpr FakeEndpoint kClients5 = FakeEndpoint::kClients5;
 
-using testing::kAllBlocked;
-using testing::kInvalid;
-using testing::kNoConnection;
-using testing::kTimedOut;
+using test::kAllBlocked;
+using test::kInvalid;
+using test::kNoConnection;
+using test::kTimedOut;
 
 constexpr const char* kTooLarge = "a resposta do serviço de tradução é grande demais";
 // A smaller limit than the real one, so that answers past it cost little.
@@ -375,9 +375,9 @@ TEST_F(GoogleClientFaultsTest, AFailedRequestLeavesTheMemoryAsItWas) {
 // on Linux.
 #ifndef _WIN32
 TEST(GoogleClientCertificateTest, RefusesAServiceItCannotTrust) {
-  testing::FakeTranslateService::Options service_options;
+  test::FakeTranslateService::Options service_options;
   service_options.tls = true;
-  testing::FakeTranslateService service(service_options);
+  test::FakeTranslateService service(service_options);
   GoogleTranslatorOptions options;
   options.googleapis_base = service.base_url();
   options.clients5_base = service.base_url();

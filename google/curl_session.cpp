@@ -1,4 +1,4 @@
-#include "translation/curl_session.h"
+#include "google/curl_session.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "translation/exchange_verdict.h"
+#include "google/exchange_verdict.h"
 
 #include <utility>
 

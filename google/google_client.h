@@ -39,8 +39,8 @@
 #include <string_view>
 #include <vector>
 
-#include "translation/curl_session.h"
-#include "translation/google_answer.h"
+#include "google/curl_session.h"
+#include "google/google_answer.h"
 #include "translation/translator.h"
 
 namespace tradutor {

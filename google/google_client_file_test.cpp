@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <string>
 
+#include "google/google_client.h"
 #include "testing/fake_translation.h"
+#include "testing/google_client_fixture.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
 #include "translation/context.h"
 #include "translation/folder_batch.h"
-#include "translation/google_client.h"
-#include "translation/google_client_fixture.h"
 #include "translation/real_file_system.h"
 #include "translation/traducir_archivo.h"
 
@@ -23,7 +23,7 @@ namespace {
 using ::testing::Each;
 using ::testing::Field;
 using ::testing::Le;
-using ::tradutor::testing::RecordedRequest;
+using ::tradutor::test::RecordedRequest;
 
 class GoogleClientFileTest : public GoogleClientFixture {
  protected:
@@ -36,11 +36,11 @@ class GoogleClientFileTest : public GoogleClientFixture {
     traducir_archivo(context(), folder_.path() / name, "pt", "srt");
   }
   std::string output(const std::string& name) const {
-    return testing::read_file(folder_.path() / name);
+    return test::read_file(folder_.path() / name);
   }
 
-  testing::TempFolder folder_;
-  testing::RecordingLog log_;
+  test::TempFolder folder_;
+  test::RecordingLog log_;
   RealFileSystem file_system_;
   int contador_tarefas_ = 0;
 };
@@ -55,15 +55,15 @@ TEST_F(GoogleClientFileTest, TranslatesAShortFileInOneRequest) {
 
   // The service damages the time lines; the core repairs them.
   EXPECT_EQ(output("Filme.pt.srt"),
-            testing::as_written("1\n00:00:01,000 --> 00:00:04,000\nOlá, meu amigo.\n\n"
-                                "2\n00:00:05,000 --> 00:00:07,500\n- Onde está o gato?\n- Aqui!\n\n"
-                                "3\n00:01:02,345 --> 00:01:04,000\nNota: hoje we sonho 🎬\n"));
+            test::as_written("1\n00:00:01,000 --> 00:00:04,000\nOlá, meu amigo.\n\n"
+                             "2\n00:00:05,000 --> 00:00:07,500\n- Onde está o gato?\n- Aqui!\n\n"
+                             "3\n00:01:02,345 --> 00:01:04,000\nNota: hoje we sonho 🎬\n"));
   EXPECT_EQ(service_.request_count(), 1u);
   EXPECT_EQ(contador_tarefas_, 1);
 }
 
 TEST_F(GoogleClientFileTest, TranslatesALongFileExactlyInBlocksOnOneConnection) {
-  const std::string source = testing::sample_subtitle({.cues = 1500, .seed = 7});
+  const std::string source = test::sample_subtitle({.cues = 1500, .seed = 7});
   ASSERT_GT(source.size(), 60'000u);
   folder_.write("Filme Longo.srt", source);
 
@@ -71,8 +71,7 @@ TEST_F(GoogleClientFileTest, TranslatesALongFileExactlyInBlocksOnOneConnection) 
 
   // Word for word, as the whole text at once: the cuts, the edges of white
   // space and the time lines all came back exactly.
-  EXPECT_EQ(output("Filme Longo.pt.srt"),
-            testing::as_written(testing::fake_translate(source, "pt")));
+  EXPECT_EQ(output("Filme Longo.pt.srt"), test::as_written(test::fake_translate(source, "pt")));
   const auto requests = service_.requests();
   EXPECT_GT(requests.size(), 10u);
   EXPECT_THAT(requests, Each(Field(&RecordedRequest::q_code_points, Le(5000u))));
@@ -83,14 +82,14 @@ TEST_F(GoogleClientFileTest, TranslatesALongFileExactlyInBlocksOnOneConnection) 
 }
 
 TEST_F(GoogleClientFileTest, FinishesAFileWhenTheFirstEndpointIsBlockedHalfway) {
-  const std::string source = testing::sample_subtitle({.cues = 800, .seed = 3});
+  const std::string source = test::sample_subtitle({.cues = 800, .seed = 3});
   folder_.write("Filme.srt", source);
   service_.fail_request(4, Fault::http_status(429));
   service_.fail_request(5, Fault::http_status(503));
 
   translate("Filme.srt");
 
-  EXPECT_EQ(output("Filme.pt.srt"), testing::as_written(testing::fake_translate(source, "pt")));
+  EXPECT_EQ(output("Filme.pt.srt"), test::as_written(test::fake_translate(source, "pt")));
   // The block moved the file to gtx, whose server error was tried once more;
   // the blocks after it went to gtx straight away.
   const auto hit = endpoints();
@@ -101,15 +100,15 @@ TEST_F(GoogleClientFileTest, FinishesAFileWhenTheFirstEndpointIsBlockedHalfway) 
 
 TEST_F(GoogleClientFileTest, ABatchReportsTheClientsReasonAndWritesNothing) {
   folder_.write("Filme.srt", "1\n00:00:01,000 --> 00:00:04,000\nHello\n");
-  service_.fail_host(testing::FakeHost::kGoogleapis, Fault::http_status(429));
-  service_.fail_host(testing::FakeHost::kClients5, Fault::http_status(429));
+  service_.fail_host(test::FakeHost::kGoogleapis, Fault::http_status(429));
+  service_.fail_host(test::FakeHost::kClients5, Fault::http_status(429));
 
-  traduzir_pasta(context(), folder_.path());
+  translate_folder(context(), folder_.path());
 
   EXPECT_EQ(log_.text(),
             "Erro ao traduzir o arquivo Filme.srt: o serviço de tradução está recusando pedidos "
             "deste computador por enquanto; tente novamente mais tarde.\n\n");
-  EXPECT_EQ(testing::sorted_names(folder_.path()), std::vector<std::string>{"Filme.srt"});
+  EXPECT_EQ(test::sorted_names(folder_.path()), std::vector<std::string>{"Filme.srt"});
   EXPECT_EQ(contador_tarefas_, 0);
 }
 

@@ -1,4 +1,4 @@
-#include "app/x_windows.h"
+#include "app/testing/x_windows.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 struct CloseDisplay {
@@ -67,4 +67,4 @@ bool close_window_of(const std::string& instance, std::chrono::seconds limit) {
   return true;
 }
 
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

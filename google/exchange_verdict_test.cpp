@@ -1,4 +1,4 @@
-#include "translation/exchange_verdict.h"
+#include "google/exchange_verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +47,10 @@ TEST_P(JudgeExchangeTest, Judges) {
   EXPECT_EQ(verdict.text, GetParam().text);
 }
 
-using testing::kInvalid;
-using testing::kNoConnection;
+using test::kInvalid;
+using test::kNoConnection;
 
-using testing::kAllBlocked;
+using test::kAllBlocked;
 
 const std::string kUnavailable500 =
     "o serviço de tradução está indisponível no momento (erro HTTP 500)";

@@ -1,10 +1,10 @@
-#include "app/window_fixture.h"
+#include "app/testing/window_fixture.h"
 
 #include <tk.h>
 
 #include "app/tcl_text.h"
 
-namespace tradutor::app::testing {
+namespace tradutor::app::test {
 namespace {
 
 // Stand-ins for the toolkit's dialogs, and a catcher for errors that the
@@ -127,4 +127,4 @@ std::vector<std::vector<std::string>> WindowTest::calls(const char* variable) {
   return all;
 }
 
-}  // namespace tradutor::app::testing
+}  // namespace tradutor::app::test

@@ -11,7 +11,7 @@
 
 #include "translation/file_system.h"
 
-namespace tradutor::bench {
+namespace tradutor::test {
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -31,4 +31,4 @@ class MemoryFileSystem : public FileSystem {
   std::string last_written_;
 };
 
-}  // namespace tradutor::bench
+}  // namespace tradutor::test

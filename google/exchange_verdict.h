@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "translation/curl_session.h"
-#include "translation/google_answer.h"
+#include "google/curl_session.h"
+#include "google/google_answer.h"
 
 namespace tradutor {
 

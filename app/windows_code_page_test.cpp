@@ -21,7 +21,7 @@ constexpr std::string_view kName = "Ação – 字幕.srt";  // UTF-8
 TEST(CodePageTest, NarrowStringsAreUtf8ForTheSystem) { EXPECT_EQ(GetACP(), CP_UTF8); }
 
 TEST(CodePageTest, TheCRuntimeOpensUtf8Names) {
-  tradutor::testing::TempFolder temp;
+  tradutor::test::TempFolder temp;
   // The folder's path as UTF-8, then the name: one narrow string.
   const std::u8string folder = temp.path().u8string();
   std::string path(folder.begin(), folder.end());

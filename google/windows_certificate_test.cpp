@@ -8,16 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "google/google_client.h"
 #include "testing/fake_translate_service.h"
 #include "testing/windows_root_certificate.h"
-#include "translation/google_client.h"
 
 namespace tradutor {
 namespace {
 
-using testing::FakeTranslateService;
-using testing::windows_trusts_server_certificate;
-using testing::WindowsRootCertificate;
+using test::FakeTranslateService;
+using test::windows_trusts_server_certificate;
+using test::WindowsRootCertificate;
 
 FakeTranslateService::Options over_https() {
   FakeTranslateService::Options options;

@@ -1,4 +1,4 @@
-#include "translation/curl_session.h"
+#include "google/curl_session.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ namespace tradutor {
 namespace {
 
 using namespace std::chrono_literals;
-using ::tradutor::testing::FakeTranslateService;
-using ::tradutor::testing::Fault;
-using ::tradutor::testing::TrustedFakeService;
+using ::tradutor::test::FakeTranslateService;
+using ::tradutor::test::Fault;
+using ::tradutor::test::TrustedFakeService;
 
 CurlLimits test_limits() { return {5s, 10s, 5s, 1 << 20}; }
 

@@ -1,4 +1,4 @@
-#include "translation/google_client.h"
+#include "google/google_client.h"
 
 #include <utf8.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
-#include "translation/exchange_verdict.h"
+#include "google/exchange_verdict.h"
+#include "google/white_space_edges.h"
 #include "translation/failure.h"
-#include "translation/white_space_edges.h"
 
 namespace tradutor {
 namespace {

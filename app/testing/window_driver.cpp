@@ -36,9 +36,9 @@
 #include "app/tcl_call.h"
 #include "app/tcl_command.h"
 #include "app/tcl_text.h"
+#include "google/google_client.h"
 #include "testing/scripted_translator.h"
 #include "testing/trusted_fake_service.h"
-#include "translation/google_client.h"
 #include "translation/paths.h"
 
 namespace {
@@ -103,7 +103,7 @@ tradutor::TranslatorFactory clients_of(const std::string& base_url) {
   };
 }
 
-void print_requests(const tradutor::testing::FakeTranslateService& service) {
+void print_requests(const tradutor::test::FakeTranslateService& service) {
   std::cout << "\nservice: " << service.base_url() << "\n";
   for (const auto& request : service.requests()) {
     std::cout << "request " << request.number << ": " << request.method << ' ' << request.path
@@ -124,10 +124,10 @@ int usage() {
 
 int main(int argc, char* argv[]) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  tradutor::testing::Script script;
+  tradutor::test::Script script;
   tradutor::TranslatorFactory translators;
   // Lives until the program has ended: its clients are gone by then.
-  std::optional<tradutor::testing::TrustedFakeService> service;
+  std::optional<tradutor::test::TrustedFakeService> service;
   tradutor::app::BeforeLoop before_loop;
   if (mode == "sair" && argc == 2) {
     before_loop = [](Tcl_Interp* interp) {
@@ -148,7 +148,7 @@ int main(int argc, char* argv[]) {
       eval_literal(interp, "after 0 ::driver::screenshot");
     };
   } else if (mode == "traduzir" && argc == 3) {
-    script.transform = tradutor::testing::upper_ascii;
+    script.transform = tradutor::test::upper_ascii;
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));
   } else if (mode == "traduzir-servico" && argc == 3) {
     service.emplace();
