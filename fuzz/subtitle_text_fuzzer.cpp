@@ -20,8 +20,9 @@ namespace {
 
 bool iconv_says_utf8(std::string_view bytes) {
   static const iconv_t decoder = iconv_open("UTF-32LE", "UTF-8");
-  FUZZ_CHECK(decoder != reinterpret_cast<iconv_t>(
-                            -1));  // NOLINT(performance-no-int-to-ptr): iconv's own failure value
+  // iconv's own failure value is the integer -1 made a pointer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  FUZZ_CHECK(decoder != reinterpret_cast<iconv_t>(-1));
   iconv(decoder, nullptr, nullptr, nullptr, nullptr);
   std::string input(bytes);
   char* in = input.data();

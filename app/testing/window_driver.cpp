@@ -25,6 +25,7 @@
 // should the loop not end, it exits with status 3 after a minute.
 #include <tcl.h>
 
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -120,9 +121,7 @@ int usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int run(int argc, char* argv[]) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   tradutor::test::Script script;
   tradutor::TranslatorFactory translators;
@@ -166,4 +165,15 @@ int main(int argc, char* argv[]) {
       argv[0], translators ? std::move(translators) : script.factory(), with_time_limit);
   if (service) print_requests(*service);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "tradutor_window_driver: " << error.what() << "\n";
+    return 1;
+  }
 }
