@@ -33,7 +33,7 @@ printf 'não é uma legenda\n' >"$sample/notas.txt"
 
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  build/dev/app/tradutor_window_driver screenshot "$sample" docs/screenshot.png
+  build/dev/app/testing/tradutor_window_driver screenshot "$sample" docs/screenshot.png
 echo "docs/screenshot.png"
 
 windows=build/windows

@@ -63,7 +63,7 @@ bash scripts/windows/in-xvfb.sh "$build" \
   ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 120 \
   --repeat until-pass:2
 
-driver=$build/program/app/tradutor_window_driver.exe
+driver=$build/program/app/testing/tradutor_window_driver.exe
 if [ -f "$driver" ]; then
   stage "A folder translated through the window under wine"
   bash scripts/windows/check-batch.sh "$build" "$driver"
