@@ -12,11 +12,11 @@
 # Such an input belongs in fuzz/corpus/<target>/ (the normal test suite
 # replays that folder) and in a unit test beside the code it broke.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-bash scripts/install-fuzz-deps.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+bash scripts/install-deps.sh --fuzz
+build_preset fuzz
 
 seconds="${FUZZ_SECONDS:-60}"
 if [ $# -gt 0 ]; then
