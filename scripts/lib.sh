@@ -21,14 +21,14 @@ in_xvfb() {
 # preset (silently; the -D options go to the configure step) and builds it
 # (the other arguments go to the build, e.g. --target NAME).
 build_preset() {
-  local preset=$1 argument configure=() build=()
+  local preset=$1 argument configure_args=() build_args=()
   shift
   for argument in "$@"; do
     case $argument in
-      -D*) configure+=("$argument") ;;
-      *) build+=("$argument") ;;
+      -D*) configure_args+=("$argument") ;;
+      *) build_args+=("$argument") ;;
     esac
   done
-  cmake --preset "$preset" "${configure[@]}" >/dev/null &&
-    cmake --build --preset "$preset" "${build[@]}"
+  cmake --preset "$preset" "${configure_args[@]}" >/dev/null &&
+    cmake --build --preset "$preset" "${build_args[@]}"
 }
