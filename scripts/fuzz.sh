@@ -29,9 +29,8 @@ else
   done
 fi
 
-if [ -x /usr/bin/llvm-symbolizer-14 ]; then
-  export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
-fi
+# From llvm-14, installed above: sanitizer reports with file names and lines.
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 mkdir -p build/fuzz/artifacts
 failed=()
 for target in "${targets[@]}"; do
