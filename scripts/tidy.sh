@@ -26,14 +26,19 @@ fi
 log=build/dev/tidy.log
 started=$SECONDS
 status=0
+# run-clang-tidy colours clang-tidy's output; the log goes without.
 run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p build/dev -quiet -j "$(nproc)" \
-  "$files" >"$log" 2>&1 || status=$?
-# A finding is an error (WarningsAsErrors); a warning in the log fails too.
-findings=$(grep -E '(warning|error): ' "$log" || true)
+  "$files" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?
+# A finding is an error (WarningsAsErrors), which fails clang-tidy; a warning
+# in the log fails the run too. A header's finding shows once.
+findings=$(grep -E '^.+:[0-9]+:[0-9]+: (warning|error): ' "$log" | sort -u || true)
 if [ $status -ne 0 ] || [ -n "$findings" ]; then
-  echo "clang-tidy: findings in the project's code (all of it in $log):" >&2
-  grep -vE '^(clang-tidy-14 |Running clang-tidy|[0-9]+ (warning|error)s? generated|Suppressed )' \
-    "$log" >&2 || true
+  echo "clang-tidy: findings in the project's code (with their code in $log):" >&2
+  if [ -n "$findings" ]; then
+    echo "$findings" >&2
+  else
+    grep -vE '^clang-tidy-14 |^[0-9]+ warnings? generated' "$log" >&2 || true
+  fi
   exit 1
 fi
 echo "clang-tidy: no finding in $count files ($((SECONDS - started)) s)"
