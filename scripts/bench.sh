@@ -5,11 +5,11 @@
 # The start-up benchmark runs under a private virtual X server.
 # Takes about two minutes. It measures; it never fails on a figure.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 bash scripts/install-deps.sh
-cmake --preset release -DTRADUTOR_BUILD_BENCH=ON >/dev/null
-cmake --build --preset release
+build_preset release -DTRADUTOR_BUILD_BENCH=ON
 
 bin=build/release/bench
 report=$bin/report.txt
@@ -28,9 +28,8 @@ run "$bin/bench_requests"
 run "$bin/bench_service"
 run "$bin/bench_local_path"
 run "$bin/bench_memory"
-run xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$bin/bench_startup" build/release/app/tradutor_srt "$wish" bench/startup_reference.tcl \
-  "$bin/bench_startup_window_only"
+run in_xvfb "$bin/bench_startup" build/release/app/tradutor_srt "$wish" \
+  bench/startup_reference.tcl "$bin/bench_startup_window_only"
 
 echo
 awk -F'\t' '

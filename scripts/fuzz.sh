@@ -12,11 +12,11 @@
 # Such an input belongs in fuzz/corpus/<target>/ (the normal test suite
 # replays that folder) and in a unit test beside the code it broke.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-bash scripts/install-fuzz-deps.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+bash scripts/install-deps.sh --fuzz
+build_preset fuzz
 
 seconds="${FUZZ_SECONDS:-60}"
 if [ $# -gt 0 ]; then
@@ -29,9 +29,8 @@ else
   done
 fi
 
-if [ -x /usr/bin/llvm-symbolizer-14 ]; then
-  export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
-fi
+# From llvm-14, installed above: sanitizer reports with file names and lines.
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 mkdir -p build/fuzz/artifacts
 failed=()
 for target in "${targets[@]}"; do

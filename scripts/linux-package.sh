@@ -8,13 +8,14 @@
 #              X server, checks that its window appears, and removes the
 #              package again.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 install_check=false
 [ "${1:-}" = "--install" ] && install_check=true
 build=build/linux-package
 
-bash scripts/install-deps.sh
-bash scripts/install-windows-deps.sh
+# Also the tools that check the package (dpkg-dev, desktop-file-utils, x11-utils).
+bash scripts/install-deps.sh --windows
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DTRADUTOR_BUILD_TESTS=OFF -DTRADUTOR_WERROR=ON >/dev/null
@@ -59,7 +60,8 @@ trap 'rm -rf "$unpacked"; apt-get remove -y -qq tradutor-srt >/dev/null' EXIT
 entry=/usr/share/applications/tradutor-srt.desktop
 command=$(awk -F= '$1 == "Exec" { print $2; exit }' "$entry")
 echo "The desktop entry starts: $command"
-xvfb-run -a -s "-screen 0 1024x640x24" bash -c '
+# shellcheck disable=SC2016 # the desktop entry's command, as it is written
+in_xvfb bash -c '
   '"$command"' & pid=$!
   for _ in $(seq 1 60); do
     if xwininfo -root -tree | grep -qF "\"Tradução de Arquivos .srt\""; then

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program and starts it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target tradutor_srt
+build_preset release --target tradutor_srt
 exec build/release/app/tradutor_srt

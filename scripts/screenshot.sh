@@ -11,11 +11,11 @@
 # the last two from the setup program that scripts/windows.sh made (run it
 # first). Not part of the test suite, which writes nothing into docs/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 bash scripts/install-deps.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target tradutor_window_driver >/dev/null
+build_preset dev --target tradutor_window_driver >/dev/null
 
 sample="$(mktemp -d)"
 trap 'rm -rf "$sample"' EXIT
@@ -32,8 +32,7 @@ cp "$sample/Filme.srt" "$sample/Episódio 02.pt.srt"
 printf 'não é uma legenda\n' >"$sample/notas.txt"
 
 mkdir -p docs
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  build/dev/app/testing/tradutor_window_driver screenshot "$sample" docs/screenshot.png
+in_xvfb build/dev/app/testing/tradutor_window_driver screenshot "$sample" docs/screenshot.png
 echo "docs/screenshot.png"
 
 windows=build/windows

@@ -23,21 +23,20 @@
 # usage: bash scripts/windows.sh [BUILD_DIR]     (BUILD_DIR: build/windows)
 # Needs root or sudo the first time, to install Debian packages.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 build=$(realpath -m "${1:-build/windows}")
 cache=$build/cache
 prefix=$cache/prefix
-toolchain=$root/cmake/mingw-w64-x86_64.cmake
-wine_run=$root/scripts/windows/wine-run.sh
+toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
+wine_run=$repo_root/scripts/windows/wine-run.sh
 jobs=$(nproc)
 
 started=$SECONDS
 stage() { echo "== $* (at $((SECONDS - started)) s)"; }
 
 stage "Debian packages"
-bash scripts/install-deps.sh
-bash scripts/install-windows-deps.sh
+bash scripts/install-deps.sh --windows
 
 stage "Windows libraries (cache: $cache)"
 bash scripts/windows/build-deps.sh "$cache" "$toolchain"
@@ -64,17 +63,10 @@ bash scripts/windows/in-xvfb.sh "$build" \
   --repeat until-pass:2
 
 driver=$build/program/app/testing/tradutor_window_driver.exe
-if [ -f "$driver" ]; then
-  stage "A folder translated through the window under wine"
-  bash scripts/windows/check-batch.sh "$build" "$driver"
-  stage "A folder translated through the window and the real client, over HTTPS, under wine"
-  bash scripts/windows/check-https-batch.sh "$build" "$driver"
-fi
-
-if [ ! -f "$build/program/app/tradutor_srt.exe" ]; then
-  echo "== No program to stage yet (app/ defines no tradutor_srt): done ($((SECONDS - started)) s)"
-  exit 0
-fi
+stage "A folder translated through the window under wine"
+bash scripts/windows/check-batch.sh "$build" "$driver"
+stage "A folder translated through the window and the real client, over HTTPS, under wine"
+bash scripts/windows/check-https-batch.sh "$build" "$driver"
 
 stage "Staged folder"
 rm -rf "$build/stage"

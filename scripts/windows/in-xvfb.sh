@@ -9,7 +9,11 @@ set -euo pipefail
 build=$(realpath -m "$1")
 shift
 if [ -z "${TRADUTOR_IN_XVFB:-}" ]; then
-  TRADUTOR_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x640x24" "$0" "$build" "$@"
+  # The X server every script uses; COMMAND runs in the caller's folder.
+  # shellcheck source=scripts/lib.sh
+  source "$(dirname "$0")/../lib.sh"
+  cd "$OLDPWD"
+  TRADUTOR_IN_XVFB=1 exec "${xvfb[@]}" "$0" "$build" "$@"
 fi
 # Wine processes left from before run without this display (its desktop
 # process would serve the new programs without it): end them first.
