@@ -82,7 +82,7 @@ class WindowFaultTest : public WindowTest {
   }
 
   fs::path new_folder(std::string_view name) {
-    const fs::path path = folder_.path() / from_utf8(name);
+    fs::path path = folder_.path() / from_utf8(name);
     fs::create_directory(path);
     return path;
   }
