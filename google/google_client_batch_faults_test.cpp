@@ -82,21 +82,22 @@ struct Bench {
 
   Bench() : base_url(service.base_url()) {}
 
-  // The program's factory, with short time-outs and recorded pauses.
-  TranslatorFactory factory() {
-    return [this]() -> std::unique_ptr<Translator> {
-      GoogleTranslatorOptions options;
-      options.googleapis_base = base_url;
-      options.clients5_base = base_url;
-      options.connect_timeout = 500ms;
-      options.request_timeout = 1500ms;
-      // Far below the real limit, so that an answer past it is quick to make.
-      options.max_answer_bytes = kAnswerLimit;
-      options.stall_time = 1s;
-      options.pause = [this](std::chrono::milliseconds pause) { pauses.push_back(pause); };
-      return std::make_unique<GoogleTranslator>(options);
-    };
+  // The clients' options: the service at `base_url`, short time-outs,
+  // recorded pauses.
+  GoogleTranslatorOptions options() {
+    GoogleTranslatorOptions options;
+    options.googleapis_base = base_url;
+    options.clients5_base = base_url;
+    options.connect_timeout = 500ms;
+    options.request_timeout = 1500ms;
+    // Far below the real limit, so that an answer past it is quick to make.
+    options.max_answer_bytes = kAnswerLimit;
+    options.stall_time = 1s;
+    options.pause = [this](std::chrono::milliseconds pause) { pauses.push_back(pause); };
+    return options;
   }
+  // The program's factory, made for each batch with the options of the moment.
+  TranslatorFactory factory() { return google_translator_factory(options()); }
   Context context(Log& to) { return Context{to, file_system, factory(), contador_tarefas}; }
 };
 
@@ -234,11 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Service, ServiceFaultTest, ::testing::ValuesIn(service_
 // one factory for every batch, as the program makes it once at start-up.
 TEST(ServiceBlockTest, ABlockedHostCostsOneRequestPerEndpointOverTheWholeRun) {
   Bench bench;
-  GoogleTranslatorOptions options;
-  options.googleapis_base = bench.service.base_url();
-  options.clients5_base = bench.service.base_url();
-  options.pause = [&bench](std::chrono::milliseconds pause) { bench.pauses.push_back(pause); };
-  const TranslatorFactory factory = google_translator_factory(options);
+  const TranslatorFactory factory = bench.factory();  // one for the whole run
   const auto batch = [&](test::TempFolder& folder, int files) {
     for (int i = 1; i <= files; ++i) {
       folder.write("Episódio " + std::to_string(i) + ".srt", kSubtitle);
