@@ -2,9 +2,13 @@
 
 #include <utility>
 
+#include <tk.h>
+
+#include "app/busy_look.h"
 #include "app/info_dialogs.h"
 #include "app/tcl_call.h"
 #include "app/tcl_command.h"
+#include "translation/batch_stopped.h"
 #include "translation/folder_batch.h"
 
 namespace tradutor::app {
@@ -51,20 +55,21 @@ void MainWindow::Commands::define(const char* name, std::function<void()> comman
 }
 
 MainWindow::MainWindow(Tcl_Interp* interp, FileSystem& file_system,
-                       TranslatorFactory make_translator, int& contador_tarefas)
+                       const TranslatorSource& translators, int& contador_tarefas)
     : interp_(interp),
       commands_(interp),
       log_(interp, ".process_text"),
       chooser_(interp),
-      context_{log_, file_system, std::move(make_translator), contador_tarefas} {
+      context_{log_, file_system, translators([this] { keep_alive(); }), contador_tarefas} {
   commands_.define(kCommandAbrirSelecionarPasta, [this] { abrir_selecionar_pasta(); });
   commands_.define(kCommandQuit, [this] { quit(); });
-  commands_.define(kCommandSobre, [this] { sobre(interp_); });
-  commands_.define(kCommandVersao, [this] { versao(interp_); });
+  commands_.define(kCommandSobre, unless_busy([this] { sobre(interp_); }));
+  commands_.define(kCommandVersao, unless_busy([this] { versao(interp_); }));
 
-  // root
+  // root. Closing it through the window system is "Sair".
   call(interp_, {"wm", "title", ".", "Tradução de Arquivos .srt"});
   call(interp_, {"wm", "geometry", ".", "720x460"});
+  call(interp_, {"wm", "protocol", ".", "WM_DELETE_WINDOW", kCommandQuit});
 
   // menubar, menu_arquivo, menu_ajuda
   call(interp_, {"menu", ".menubar"});
@@ -86,9 +91,49 @@ MainWindow::MainWindow(Tcl_Interp* interp, FileSystem& file_system,
   log_.append(kWelcomeText);
 }
 
-void MainWindow::abrir_selecionar_pasta() { tradutor::abrir_selecionar_pasta(context_, chooser_); }
+std::function<void()> MainWindow::unless_busy(std::function<void()> command) {
+  return [this, command = std::move(command)] {
+    if (!batch_running_) command();
+  };
+}
 
-// Destroying the root window ends Tk_MainLoop, as closing it does.
-void MainWindow::quit() { call(interp_, {"destroy", "."}); }
+void MainWindow::abrir_selecionar_pasta() {
+  // A click queued before the entry was disabled, or a script's invoke.
+  if (batch_running_) return;
+  bool stopped = false;
+  {
+    batch_running_ = true;
+    struct Running {
+      bool& flag;
+      ~Running() { flag = false; }
+    } running{batch_running_};
+    const BusyLook busy(interp_, {{".menubar.menu_arquivo", 0},
+                                  {".menubar.menu_ajuda", 0},
+                                  {".menubar.menu_ajuda", 1}});
+    try {
+      tradutor::abrir_selecionar_pasta(context_, chooser_);
+    } catch (const BatchStopped&) {
+      stopped = true;  // nothing to say: the program is closing
+    }
+  }
+  // A close that came as the batch ended, after the hook's last call.
+  if (stopped || stop_requested_) quit();
+}
+
+// Destroying the root window ends Tk_MainLoop.
+void MainWindow::quit() {
+  if (batch_running_) {
+    stop_requested_ = true;
+    return;
+  }
+  if (Tk_MainWindow(interp_) != nullptr) call(interp_, {"destroy", "."});
+}
+
+void MainWindow::keep_alive() {
+  // As Tcl's update does: every event that is pending, idle work included.
+  while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0) {
+  }
+  if (stop_requested_ || Tk_MainWindow(interp_) == nullptr) throw BatchStopped();
+}
 
 }  // namespace tradutor::app

@@ -10,6 +10,16 @@
 // The menu entries run Tcl commands in the namespace ::tradutor that call
 // back into this object, so it must outlive the window's use; they are
 // removed when it goes.
+//
+// A batch runs inside its menu command, on the one thread, and keeps the
+// window alive while it waits on the service: the translation clients call
+// the window's keep-alive hook, which lets Tk handle every pending event
+// (redraws, the window system's messages, the user's scrolling). Meanwhile
+// BusyLook shows that a batch runs, and every command that would start
+// something does nothing. Closing the window or "Sair" meanwhile stops the
+// batch at the hook's next call (a BatchStopped through the core: no line,
+// no output for the file under way), and then the window goes and the
+// program ends.
 #pragma once
 
 #include <tcl.h>
@@ -27,13 +37,17 @@ namespace tradutor::app {
 inline constexpr std::string_view kWelcomeText =
     "Bem-vindo!\nPara começar, selecione acima \"Arquivo -> Escolher Pasta\"\n\n";
 
+// Makes the window's source of translation clients, given the hook they
+// must call while they wait (GoogleTranslatorOptions::while_waiting).
+using TranslatorSource = std::function<TranslatorFactory(WaitHook keep_alive)>;
+
 class MainWindow {
  public:
   // Builds the window in `interp`, where Tk has been initialised and nothing
-  // has been built yet. The references are kept: `file_system` and
-  // `contador_tarefas` must outlive this object. Throws TclError if Tk
-  // refuses a step.
-  MainWindow(Tcl_Interp* interp, FileSystem& file_system, TranslatorFactory make_translator,
+  // has been built yet; `translators` is called once, here. The references
+  // are kept: `file_system` and `contador_tarefas` must outlive this object.
+  // Throws TclError if Tk refuses a step.
+  MainWindow(Tcl_Interp* interp, FileSystem& file_system, const TranslatorSource& translators,
              int& contador_tarefas);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -59,9 +73,17 @@ class MainWindow {
   };
 
   void abrir_selecionar_pasta();
+  // "Sair" and the window system's close: the window goes now, or, during
+  // a batch, once the batch has stopped.
   void quit();
+  // The clients' wait hook. Throws BatchStopped once the window is to go.
+  void keep_alive();
+  // Runs `command` unless a batch runs.
+  std::function<void()> unless_busy(std::function<void()> command);
 
   Tcl_Interp* interp_;
+  bool batch_running_ = false;
+  bool stop_requested_ = false;
   Commands commands_;
   TextLog log_;
   TkFolderChooser chooser_;

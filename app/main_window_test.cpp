@@ -43,9 +43,9 @@ TEST_F(MainWindowTest, RootIsTitledSizedAndResizable) {
   EXPECT_EQ(run_int({"winfo", "width", "."}), 720);
   EXPECT_EQ(run_int({"winfo", "height", "."}), 460);
   EXPECT_EQ(run({"wm", "resizable", "."}), "1 1");
-  // No handler for the window system's close: Tk then destroys the window,
-  // which ends the event loop.
-  EXPECT_EQ(run({"wm", "protocol", ".", "WM_DELETE_WINDOW"}), "");
+  // The window system's close is "Sair", which also stops a batch under way.
+  EXPECT_EQ(run({"wm", "protocol", ".", "WM_DELETE_WINDOW"}),
+            run({".menubar.menu_arquivo", "entrycget", 1, "-command"}));
 }
 
 TEST_F(MainWindowTest, MenuBarHoldsArquivoThenAjuda) {

@@ -35,7 +35,7 @@ std::string result_of(Tcl_Interp* interp) { return text_of(Tcl_GetObjResult(inte
 
 }  // namespace
 
-int run_program(const char* argv0, TranslatorFactory make_translator,
+int run_program(const char* argv0, const TranslatorSource& translators,
                 const BeforeLoop& before_loop) {
   int contador_tarefas = 0;
   try {
@@ -56,7 +56,7 @@ int run_program(const char* argv0, TranslatorFactory make_translator,
           result_of(interp.get()));
     }
     RealFileSystem file_system;
-    MainWindow window(interp.get(), file_system, std::move(make_translator), contador_tarefas);
+    MainWindow window(interp.get(), file_system, translators, contador_tarefas);
     if (before_loop) before_loop(interp.get());
     Tk_MainLoop();
     return 0;

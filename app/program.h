@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "translation/translator.h"
+#include "app/main_window.h"
 
 namespace tradutor::app {
 
@@ -15,11 +15,11 @@ namespace tradutor::app {
 // program passes none; test drivers use it to act inside the running window.
 using BeforeLoop = std::function<void(Tcl_Interp*)>;
 
-// Runs the program with `make_translator` as the source of translation
-// clients, files on the real disks. Returns the exit status: 0 once the
+// Runs the program with `translators` as the source of translation clients
+// (given the window's keep-alive hook), files on the real disks. Returns the exit status: 0 once the
 // window is closed; 1 when Tcl/Tk cannot start or no window can be opened
 // (there is no display, say), with a Portuguese message on stderr.
-int run_program(const char* argv0, TranslatorFactory make_translator,
+int run_program(const char* argv0, const TranslatorSource& translators,
                 const BeforeLoop& before_loop = {});
 
 }  // namespace tradutor::app

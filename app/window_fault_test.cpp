@@ -68,10 +68,12 @@ struct Batch {
 
 class WindowFaultTest : public WindowTest {
  protected:
-  // Each file's client is a real one, sent where base_url_ says.
-  TranslatorFactory translators() override {
-    return [this]() -> std::unique_ptr<Translator> {
+  // Each file's client is a real one, sent where base_url_ says, keeping
+  // the window alive while it waits.
+  TranslatorFactory translators(const WaitHook& keep_alive) override {
+    return [this, keep_alive]() -> std::unique_ptr<Translator> {
       GoogleTranslatorOptions options;
+      options.while_waiting = keep_alive;
       options.googleapis_base = base_url_;
       options.clients5_base = base_url_;
       options.connect_timeout = 500ms;
@@ -103,7 +105,9 @@ class WindowFaultTest : public WindowTest {
       Batch& batch = batches[next++];
       if (batch.arm) batch.arm();
       answer_folder_dialog(batch.folder);
-      call(interp_, {"after", 0, ".menubar.menu_arquivo", "invoke", 0});  // "Escolher Pasta"
+      // "Escolher Pasta": the whole batch, during which the loop's events
+      // are handled too; the next batch is chosen once it is over.
+      call(interp_, {".menubar.menu_arquivo", "invoke", 0});
       call(interp_, {"after", 0, "::reliability::next_batch"});
     });
     // A guard against a hang, not a measure.

@@ -7,5 +7,6 @@
 
 int main(int /*argc*/, char* argv[]) {
   tradutor::test::Script script;
-  return tradutor::app::run_program(argv[0], script.factory());
+  return tradutor::app::run_program(argv[0],
+                                    [&script](const tradutor::WaitHook&) { return script.factory(); });
 }

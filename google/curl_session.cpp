@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "translation/failure.h"
 
@@ -51,6 +52,43 @@ std::size_t append_to_sink(char* data, std::size_t size, std::size_t count, void
 
 long as_long(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
 
+// A failure of the multi interface itself, which only a lack of memory or a
+// misuse of it can cause: out of memory is thrown as such, anything else
+// ends the transfer as a failure of its own.
+CURLcode transfer_code_of(CURLMcode code) {
+  if (code == CURLM_OUT_OF_MEMORY) throw std::bad_alloc();
+  return code == CURLM_OK ? CURLE_OK : CURLE_FAILED_INIT;
+}
+
+// For the life of one transfer, the easy handle is in the multi handle and
+// its settings for that transfer point at the caller's buffers. However the
+// transfer ends (the wait hook may throw), the handle leaves the multi
+// handle, which abandons a transfer still under way, and none of those
+// settings outlive it.
+class Attached {
+ public:
+  Attached(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {}
+  ~Attached() {
+    if (added_) curl_multi_remove_handle(multi_, easy_);
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, nullptr);
+  }
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+
+  CURLMcode add() {
+    const CURLMcode code = curl_multi_add_handle(multi_, easy_);
+    added_ = code == CURLM_OK;
+    return code;
+  }
+
+ private:
+  CURLM* multi_;
+  CURL* easy_;
+  bool added_ = false;
+};
+
 TransferFailure failure_of(CURLcode code, bool too_large) {
   if (too_large) return TransferFailure::kTooLarge;
   switch (code) {
@@ -83,10 +121,17 @@ TransferFailure failure_of(CURLcode code, bool too_large) {
 
 }  // namespace
 
-CurlSession::CurlSession(const CurlLimits& limits) : max_answer_bytes_(limits.max_answer_bytes) {
+CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
+    : max_answer_bytes_(limits.max_answer_bytes), while_waiting_(std::move(while_waiting)) {
   init_curl_once();
+  CURLM* multi = curl_multi_init();
+  if (multi == nullptr) throw Failure("não foi possível preparar a conexão com a internet");
   CURL* easy = curl_easy_init();
-  if (easy == nullptr) throw Failure("não foi possível preparar a conexão com a internet");
+  if (easy == nullptr) {
+    curl_multi_cleanup(multi);
+    throw Failure("não foi possível preparar a conexão com a internet");
+  }
+  multi_ = multi;
   easy_ = easy;
 
   headers_ =
@@ -95,6 +140,7 @@ CurlSession::CurlSession(const CurlLimits& limits) : max_answer_bytes_(limits.ma
   if (headers_ != nullptr) headers_ = curl_slist_append(headers_, "Expect:");
   if (headers_ == nullptr) {
     curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
     throw Failure("não foi possível preparar a conexão com a internet");
   }
 
@@ -124,8 +170,34 @@ CurlSession::CurlSession(const CurlLimits& limits) : max_answer_bytes_(limits.ma
 }
 
 CurlSession::~CurlSession() {
+  // The easy handle is never left in the multi handle (see Attached).
   curl_easy_cleanup(static_cast<CURL*>(easy_));
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
   curl_slist_free_all(headers_);
+}
+
+int CurlSession::perform() {
+  auto* multi = static_cast<CURLM*>(multi_);
+  auto* easy = static_cast<CURL*>(easy_);
+  for (;;) {
+    int running = 0;
+    if (const CURLcode code = transfer_code_of(curl_multi_perform(multi, &running));
+        code != CURLE_OK) {
+      return code;
+    }
+    if (running == 0) break;
+    if (while_waiting_) while_waiting_();
+    if (const CURLcode code = transfer_code_of(
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(kWaitSlice.count()), nullptr));
+        code != CURLE_OK) {
+      return code;
+    }
+  }
+  int queued = 0;
+  while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) return message->data.result;
+  }
+  return CURLE_FAILED_INIT;  // libcurl said the transfer ended but not how
 }
 
 HttpExchange CurlSession::post_form(const std::string& url, std::string_view form_body) {
@@ -134,18 +206,17 @@ HttpExchange CurlSession::post_form(const std::string& url, std::string_view for
   Sink sink{&exchange.body, max_answer_bytes_};
   char error[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form_body.size()));
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, form_body.data());
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
-
-  const CURLcode code = curl_easy_perform(easy);
-
-  // Nothing set above may outlive this call.
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+  CURLcode code = CURLE_OK;
+  {
+    Attached attached(static_cast<CURLM*>(multi_), easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form_body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, form_body.data());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+    code = transfer_code_of(attached.add());
+    if (code == CURLE_OK) code = static_cast<CURLcode>(perform());
+  }
 
   if (sink.out_of_memory) throw std::bad_alloc();
   exchange.failure = failure_of(code, sink.too_large);

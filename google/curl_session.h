@@ -5,6 +5,9 @@
 // value (HttpExchange) and leaves judging it to its caller. Redirects are
 // never followed: a redirect comes back as it is, with its target. Peer and
 // host name checks of certificates are always on; nothing can turn them off.
+// A transfer runs through libcurl's multi interface, so that the session's
+// owner gets its wait hook called every kWaitSlice at most while the transfer
+// is under way (name resolution, connecting, TLS, sending, receiving).
 // Not copyable; not for use from two threads at once.
 #pragma once
 
@@ -12,6 +15,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "translation/translator.h"
 
 struct curl_slist;
 
@@ -52,10 +57,16 @@ struct HttpExchange {
   std::string body;
 };
 
+// The longest a transfer waits on the network between two calls of the wait
+// hook.
+inline constexpr std::chrono::milliseconds kWaitSlice{20};
+
 class CurlSession {
  public:
-  // Throws Failure when libcurl cannot make a handle.
-  explicit CurlSession(const CurlLimits& limits);
+  // `while_waiting` is called while a transfer is under way; whatever it
+  // throws abandons the transfer and leaves post_form() as it is. Throws
+  // Failure when libcurl cannot make its handles.
+  explicit CurlSession(const CurlLimits& limits, WaitHook while_waiting = {});
   ~CurlSession();
   CurlSession(const CurlSession&) = delete;
   CurlSession& operator=(const CurlSession&) = delete;
@@ -63,7 +74,7 @@ class CurlSession {
   // POSTs `form_body` (already encoded) as application/x-www-form-urlencoded
   // UTF-8 to `url`, with a desktop browser's User-Agent. Never throws for a
   // network or HTTP failure: they are in the result. Throws std::bad_alloc
-  // when the answer does not fit in memory.
+  // when the answer does not fit in memory, and what the wait hook throws.
   HttpExchange post_form(const std::string& url, std::string_view form_body);
 
   // `text` percent-encoded for a URL or form: every byte but the letters and
@@ -71,9 +82,14 @@ class CurlSession {
   std::string escape(std::string_view text);
 
  private:
-  void* easy_;                     // the CURL handle; owned
+  // Runs the transfer set up on easy_ to its end; its result code.
+  int perform();
+
+  void* multi_ = nullptr;          // the CURLM handle; owned. Holds the kept-alive connections.
+  void* easy_ = nullptr;           // the CURL handle; owned
   curl_slist* headers_ = nullptr;  // owned
   std::size_t max_answer_bytes_;
+  WaitHook while_waiting_;
 };
 
 }  // namespace tradutor

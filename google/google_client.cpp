@@ -18,15 +18,28 @@ CurlLimits limits_of(const GoogleTranslatorOptions& options) {
           options.max_answer_bytes};
 }
 
+// Sleeps for `pause` in slices, calling `while_waiting` before each.
+void wait_out(std::chrono::milliseconds pause, const WaitHook& while_waiting) {
+  const auto end = std::chrono::steady_clock::now() + pause;
+  for (;;) {
+    if (while_waiting) while_waiting();
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kWaitSlice));
+  }
+}
+
 }  // namespace
 
 GoogleTranslator::GoogleTranslator(GoogleTranslatorOptions options,
                                    std::shared_ptr<EndpointMemory> memory)
     : options_(std::move(options)),
       memory_(memory ? std::move(memory) : std::make_shared<EndpointMemory>()),
-      session_(limits_of(options_)) {
+      session_(limits_of(options_), options_.while_waiting) {
   if (!options_.pause) {
-    options_.pause = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
+    options_.pause = [while_waiting = options_.while_waiting](std::chrono::milliseconds pause) {
+      wait_out(pause, while_waiting);
+    };
   }
 }
 

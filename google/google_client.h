@@ -26,7 +26,8 @@
 // coming at once waits 4 x 2 s + 1 + 3 + 7 s = 19 s.
 //
 // All requests of one client go through one libcurl handle, so they share
-// one kept-alive connection per host. Every failure is a Failure whose
+// one kept-alive connection per host. While it waits, on the network or out
+// a pause, the client calls its owner's wait hook often (while_waiting). Every failure is a Failure whose
 // message is a Portuguese phrase for the log.
 #pragma once
 
@@ -95,7 +96,12 @@ struct GoogleTranslatorOptions {
       std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(7)};
   // The pause before each new try on the same endpoint after a server error.
   std::vector<std::chrono::milliseconds> server_error_pauses = {std::chrono::seconds(2)};
-  // How a pause is waited out; sleeping when empty.
+  // Called every kWaitSlice at most while a request is under way and while
+  // a pause is waited out. Whatever it throws abandons the request under
+  // way and leaves translate() as it is.
+  WaitHook while_waiting;
+  // How a pause is waited out; when empty, by sleeping in slices of
+  // kWaitSlice with while_waiting called between them.
   std::function<void(std::chrono::milliseconds)> pause;
 };
 

@@ -1,5 +1,6 @@
 #include "testing/scripted_translator.h"
 
+#include "translation/batch_stopped.h"
 #include "translation/failure.h"
 
 namespace tradutor::test {
@@ -12,8 +13,10 @@ class ScriptedTranslator : public Translator {
   std::string translate(std::string_view text, std::string_view lang) override {
     script_.requests.emplace_back(text);
     script_.langs.emplace_back(lang);
+    const int number = static_cast<int>(script_.requests.size());
+    if (script_.stop_on_request && number == *script_.stop_on_request) throw BatchStopped();
     if (script_.fail_on_request &&
-        static_cast<int>(script_.requests.size()) == *script_.fail_on_request) {
+        number == *script_.fail_on_request) {
       throw Failure(script_.failure_reason);
     }
     return script_.transform(text);

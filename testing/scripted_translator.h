@@ -23,6 +23,9 @@ struct Script {
   // clients) throws Failure with `failure_reason`.
   std::optional<int> fail_on_request;
   std::string failure_reason = "o serviço de tradução falhou";
+  // When set, the request with this number throws BatchStopped instead, as
+  // the wait hook does when the program is closed mid-batch.
+  std::optional<int> stop_on_request;
 
   // What happened.
   std::vector<std::string> requests;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "translation/batch_stopped.h"
 #include "translation/failure.h"
 #include "translation/names.h"
 #include "translation/paths.h"
@@ -14,12 +15,15 @@
 namespace tradutor {
 namespace {
 
-// Runs `work`; returns the reason a user should read when it fails.
+// Runs `work`; returns the reason a user should read when it fails. A stop
+// is no failure: it goes on to whoever stopped the batch.
 template <typename Work>
 std::optional<std::string> reason_it_failed(Work&& work) {
   try {
     work();
     return std::nullopt;
+  } catch (const BatchStopped&) {
+    throw;
   } catch (const Failure& failure) {
     return failure.what();
   } catch (const std::bad_alloc&) {

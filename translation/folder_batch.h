@@ -3,7 +3,8 @@
 // ends with a summary line. A failure ends the batch at the failing file with
 // one line in the log that names the file and the reason. Before any file is
 // translated, the temporary files that a killed run left in the folder are
-// swept, silently.
+// swept, silently. A BatchStopped (the program is being closed) leaves the
+// batch at once, with no line and no output for the file under way.
 #pragma once
 
 #include <filesystem>

@@ -15,6 +15,7 @@
 #include "testing/recording_log.h"
 #include "testing/scripted_translator.h"
 #include "testing/temp_folder.h"
+#include "translation/batch_stopped.h"
 #include "translation/failure.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
@@ -207,6 +208,42 @@ TEST_F(FolderBatchTest, AFailureEndsTheBatchAtThatFile) {
 
   // The next batch goes on where this one stopped.
   script.fail_on_request.reset();
+  run_batch(folder.path());
+  EXPECT_TRUE(log.text().ends_with(summary_line(3)));
+}
+
+TEST_F(FolderBatchTest, AStopLeavesTheBatchWithoutALineOrTheFileUnderWay) {
+  // The file under way is a long one, stopped at its second block: what was
+  // translated of it must not reach the disk.
+  const auto sources = write_sources({"a.srt", "c.srt"});
+  std::string long_text;
+  while (long_text.size() <= 6000) long_text += "1\n00:00:01,000 --> 00:00:02,000\nhello there\n\n";
+  folder.write("b.srt", long_text);
+  Names order = listing_order(folder.path());
+  const auto at = std::find(order.begin(), order.end(), "b.srt") - order.begin();
+  script.stop_on_request = static_cast<int>(at) + 2;
+  const std::string before = log.text();
+
+  EXPECT_THROW(run_batch(folder.path()), BatchStopped);
+
+  std::string expected_log;
+  Names expected_names{"a.srt", "b.srt", "c.srt"};
+  for (std::ptrdiff_t i = 0; i < at; ++i) {
+    const std::string output = order[i].substr(0, 1) + ".pt.srt";
+    expected_log += saved_line(output) + "\n";
+    expected_names.push_back(output);
+  }
+  expected_log += "Traduzindo o arquivo.\n";
+  EXPECT_EQ(log.text(), before + expected_log) << "no error line and no summary";
+  EXPECT_EQ(contador_tarefas, static_cast<int>(at));
+  std::sort(expected_names.begin(), expected_names.end());
+  EXPECT_EQ(sorted_names(folder.path()), expected_names)
+      << "the file under way leaves no output and no temporary file";
+  expect_unchanged(sources);
+  EXPECT_EQ(read_file(folder.path() / "b.srt"), long_text);
+
+  // The next batch translates the rest.
+  script.stop_on_request.reset();
   run_batch(folder.path());
   EXPECT_TRUE(log.text().ends_with(summary_line(3)));
 }

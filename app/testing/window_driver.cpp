@@ -94,13 +94,17 @@ tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder) 
   };
 }
 
-// The real client, each file's own, sent to `base_url` for both hosts.
-tradutor::TranslatorFactory clients_of(const std::string& base_url) {
-  return [base_url]() -> std::unique_ptr<tradutor::Translator> {
-    tradutor::GoogleTranslatorOptions options;
-    options.googleapis_base = base_url;
-    options.clients5_base = base_url;
-    return std::make_unique<tradutor::GoogleTranslator>(options);
+// The real client, each file's own, sent to `base_url` for both hosts and
+// keeping the window alive while it waits, as the program's own does.
+tradutor::app::TranslatorSource clients_of(const std::string& base_url) {
+  return [base_url](const tradutor::WaitHook& keep_alive) -> tradutor::TranslatorFactory {
+    return [base_url, keep_alive]() -> std::unique_ptr<tradutor::Translator> {
+      tradutor::GoogleTranslatorOptions options;
+      options.googleapis_base = base_url;
+      options.clients5_base = base_url;
+      options.while_waiting = keep_alive;
+      return std::make_unique<tradutor::GoogleTranslator>(options);
+    };
   };
 }
 
@@ -124,7 +128,7 @@ int usage() {
 int run(int argc, char* argv[]) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   tradutor::test::Script script;
-  tradutor::TranslatorFactory translators;
+  tradutor::app::TranslatorSource translators;
   // Lives until the program has ended: its clients are gone by then.
   std::optional<tradutor::test::TrustedFakeService> service;
   tradutor::app::BeforeLoop before_loop;
@@ -161,8 +165,10 @@ int run(int argc, char* argv[]) {
     eval_literal(interp, "after 60000 {exit 3}");
     before_loop(interp);
   };
-  const int status = tradutor::app::run_program(
-      argv[0], translators ? std::move(translators) : script.factory(), with_time_limit);
+  if (!translators) {
+    translators = [&script](const tradutor::WaitHook&) { return script.factory(); };
+  }
+  const int status = tradutor::app::run_program(argv[0], translators, with_time_limit);
   if (service) print_requests(*service);
   return status;
 }

@@ -48,7 +48,9 @@ void WindowTest::SetUp() {
   ASSERT_EQ(Tk_Init(interp_), TCL_OK)
       << "Tk could not open a window: " << result_of(interp_)
       << "\nThe window's tests need a display; run them under xvfb-run, as scripts/test.sh does.";
-  window_ = std::make_unique<MainWindow>(interp_, file_system_, translators(), contador_tarefas_);
+  window_ = std::make_unique<MainWindow>(
+      interp_, file_system_, [this](const WaitHook& keep_alive) { return translators(keep_alive); },
+      contador_tarefas_);
   eval(kRecorders);
 }
 

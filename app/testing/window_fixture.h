@@ -33,9 +33,12 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Where the window gets its translation clients: script_ unless a test
-  // puts the real client behind the window.
-  virtual TranslatorFactory translators() { return script_.factory(); }
+  // Where the window gets its translation clients, given the window's
+  // keep-alive hook: script_ unless a test puts the real client behind the
+  // window.
+  virtual TranslatorFactory translators(const WaitHook& /*keep_alive*/) {
+    return script_.factory();
+  }
 
   // Runs the fixed script `script` and returns its result; a Tcl error
   // fails the test.
