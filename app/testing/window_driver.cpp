@@ -13,18 +13,23 @@
 //       Pasta" (the scripted translator upper-cases ASCII letters), prints
 //       the log's text on stdout, then chooses "Sair". On Windows this is the
 //       whole road of a file under wine: dialog, names, disk, line ends.
-//   tradutor_window_driver traduzir-servico FOLDER
+//   tradutor_window_driver traduzir-servico FOLDER [MS]
 //       the same with the real translation client, sent to a fake service
 //       that runs in this process (testing/trusted_fake_service.h): over
 //       HTTPS on Windows, its certificate trusted through Windows' store for
-//       the run. After the log it prints the service's address and one line
-//       per request it received: "request N: METHOD PATH, connection C".
+//       the run; with MS, the service answers each request MS milliseconds
+//       after it came. After the log it prints the service's address and one
+//       line per request it received: "request N: METHOD PATH, connection C".
+//       Closed during the batch (the window system's close, "Sair"), it
+//       prints no log, only the requests, and ends as the program does.
 //
 // FOLDER is UTF-8 (on Windows, the manifest makes the command line UTF-8).
 // Should a step fail, the driver prints the error and exits with status 4;
 // should the loop not end, it exits with status 3 after a minute.
 #include <tcl.h>
+#include <tk.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -86,6 +91,7 @@ tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder) 
     eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
     tradutor::app::define_command(interp, "::driver::traduzir", [interp] {
       call(interp, {".menubar.menu_arquivo", "invoke", 0});
+      if (Tk_MainWindow(interp) == nullptr) return;  // closed during the batch
       std::cout << text_of(call(interp, {".process_text", "get", "1.0", "end-1c"}).get())
                 << std::flush;
       call(interp, {".menubar.menu_arquivo", "invoke", 1});
@@ -121,7 +127,7 @@ int usage() {
   std::cerr << "usage: tradutor_window_driver sair\n"
                "       tradutor_window_driver screenshot FOLDER IMAGE.png\n"
                "       tradutor_window_driver traduzir FOLDER\n"
-               "       tradutor_window_driver traduzir-servico FOLDER\n";
+               "       tradutor_window_driver traduzir-servico FOLDER [MS]\n";
   return 2;
 }
 
@@ -153,8 +159,10 @@ int run(int argc, char* argv[]) {
   } else if (mode == "traduzir" && argc == 3) {
     script.transform = tradutor::test::upper_ascii;
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));
-  } else if (mode == "traduzir-servico" && argc == 3) {
-    service.emplace();
+  } else if (mode == "traduzir-servico" && (argc == 3 || argc == 4)) {
+    tradutor::test::FakeTranslateService::Options options;
+    if (argc == 4) options.latency = std::chrono::milliseconds(std::stoi(argv[3]));
+    service.emplace(options);
     translators = clients_of(service->base_url());
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));
   } else {
