@@ -1,0 +1,307 @@
+// The window while a batch runs, with the real client behind it and a local
+// fake of the service that holds each answer about a second: what a user
+// sees and can do meanwhile. The batch runs inside its menu command; what
+// the tests do "during" it, they do from a probe, a Tcl command on a timer,
+// which only runs because the batch lets the toolkit handle its events while
+// it waits.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <tk.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/tcl_command.h"
+#include "app/testing/window_fixture.h"
+#include "google/google_client.h"
+#include "testing/fake_translation.h"
+#include "testing/folder_snapshot.h"
+#include "testing/log_lines.h"
+#include "testing/text_helpers.h"
+#include "testing/trusted_fake_service.h"
+#include "translation/paths.h"
+
+namespace tradutor::app::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using tradutor::test::saved_lines;
+using tradutor::test::summary_line;
+using Fault = tradutor::test::Fault;
+using FakeHost = tradutor::test::FakeHost;
+
+const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
+
+// What a translation holds on the disk (line ends as the system writes them).
+std::string translated(std::string_view source) {
+  return tradutor::test::as_written(tradutor::test::fake_translate(source, "pt"));
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The entries that start a command, and "Sair".
+struct EntryStates {
+  std::string escolher_pasta, sair, sobre, versao;
+  bool operator==(const EntryStates&) const = default;
+};
+void PrintTo(const EntryStates& states, std::ostream* out) {
+  *out << "Escolher Pasta " << states.escolher_pasta << ", Sair " << states.sair << ", Sobre "
+       << states.sobre << ", Versão " << states.versao;
+}
+const EntryStates kIdle{"normal", "normal", "normal", "normal"};
+const EntryStates kBusy{"disabled", "normal", "disabled", "disabled"};
+
+// What the window showed at one moment.
+struct Seen {
+  std::size_t requests = 0;  // that the service had received
+  std::string log;
+  EntryStates entries;
+  std::string cursor;      // of the window
+  std::string log_cursor;  // of the log
+};
+
+class WindowDuringBatchTest : public WindowTest {
+ protected:
+  // Each file's client is a real one that keeps the window alive while it
+  // waits, as the program's own does.
+  TranslatorFactory translators(const WaitHook& keep_alive) override {
+    return [this, keep_alive]() -> std::unique_ptr<Translator> {
+      GoogleTranslatorOptions options;
+      options.googleapis_base = service_.base_url();
+      options.clients5_base = service_.base_url();
+      options.while_waiting = keep_alive;
+      return std::make_unique<GoogleTranslator>(options);
+    };
+  }
+
+  // A folder of `count` subtitles, a.srt, b.srt..., chosen in the folder
+  // dialog; the names of their outputs in the order the batch takes them
+  // (the order the system lists the folder in).
+  std::vector<std::string> subtitles(int count) {
+    for (int i = 0; i < count; ++i) {
+      folder_.write(std::string(1, static_cast<char>('a' + i)) + ".srt", kSubtitle);
+    }
+    answer_folder_dialog(folder_.path());
+    std::vector<std::string> outputs;
+    for (const auto& entry : fs::directory_iterator(folder_.path())) {
+      outputs.push_back(to_utf8(entry.path().stem()) + ".pt.srt");
+    }
+    return outputs;
+  }
+
+  // The log lines of these outputs, in order.
+  static std::string saved_lines_of(const std::vector<std::string>& outputs, std::size_t count) {
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) lines += saved_lines(outputs[i]);
+    return lines;
+  }
+
+  EntryStates entries() {
+    return {run({".menubar.menu_arquivo", "entrycget", 0, "-state"}),
+            run({".menubar.menu_arquivo", "entrycget", 1, "-state"}),
+            run({".menubar.menu_ajuda", "entrycget", 0, "-state"}),
+            run({".menubar.menu_ajuda", "entrycget", 1, "-state"})};
+  }
+
+  Seen look() {
+    return {service_.request_count(), log_text(), entries(), run({".", "cget", "-cursor"}),
+            run({".process_text", "cget", "-cursor"})};
+  }
+
+  // Until the batch ends, `probe` runs every 10 ms, from the event loop.
+  void during_the_batch(std::function<void()> probe) {
+    define_command(interp_, "::test::probe", [this, probe = std::move(probe)] {
+      probe();
+      if (Tk_MainWindow(interp_) != nullptr) call(interp_, {"after", 10, "::test::probe"});
+    });
+    call(interp_, {"after", 10, "::test::probe"});
+  }
+
+  // Every text inserted into the log from now on, also once it is gone.
+  void record_what_is_logged() {
+    eval(R"tcl(
+      set ::log_commands {}
+      proc ::on_log {command op} { lappend ::log_commands $command }
+      trace add execution .process_text enter ::on_log
+    )tcl");
+  }
+  std::string logged() {
+    return eval(R"tcl(
+      join [lmap c $::log_commands {
+        expr {[lindex $c 1] eq "insert" ? [lindex $c 3] : ""}
+      }] ""
+    )tcl");
+  }
+
+  void expect_the_program_ended() {
+    EXPECT_EQ(Tk_MainWindow(interp_), nullptr) << "the window is still there";
+    EXPECT_EQ(Tk_GetNumMainWindows(), 0);
+    if (Tk_GetNumMainWindows() == 0) Tk_MainLoop();  // returns at once
+  }
+
+  tradutor::test::TrustedFakeService service_{{.latency = 1s}};
+};
+
+TEST_F(WindowDuringBatchTest, EachFileIsShownAsItIsSavedAndTheEntriesWaitForTheEnd) {
+  const auto outputs = subtitles(3);
+  const std::string before = log_text();
+  std::vector<Seen> seen;  // at each request's arrival, while it is held
+  during_the_batch([&] {
+    if (service_.request_count() > seen.size()) seen.push_back(look());
+  });
+
+  invoke_choose_folder();
+
+  ASSERT_EQ(seen.size(), 3u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE("while request " + std::to_string(i + 1) + " was under way");
+    EXPECT_EQ(count_of(seen[i].log, "O arquivo traduzido foi salvo como:"), i)
+        << "every file before it is in the log: " << seen[i].log;
+    EXPECT_EQ(seen[i].entries, kBusy);
+    EXPECT_EQ(seen[i].cursor, "watch");
+    EXPECT_EQ(seen[i].log_cursor, "watch");
+  }
+  EXPECT_EQ(log_text(), before + saved_lines_of(outputs, 3) + summary_line(3))
+      << "the same lines as ever, in the same order";
+  EXPECT_EQ(entries(), kIdle);
+  EXPECT_EQ(run({".", "cget", "-cursor"}), "");
+  EXPECT_EQ(run({".process_text", "cget", "-cursor"}), "xterm");
+}
+
+TEST_F(WindowDuringBatchTest, TheEntriesComeBackAfterABatchThatFailed) {
+  subtitles(1);
+  service_.fail_host(FakeHost::kGoogleapis, Fault::http_status(429));
+  service_.fail_host(FakeHost::kClients5, Fault::http_status(429));
+  service_.set_latency(100ms);
+  std::vector<EntryStates> during;
+  during_the_batch([&] { during.push_back(entries()); });
+
+  invoke_choose_folder();
+
+  EXPECT_THAT(log_text(), HasSubstr("Erro ao traduzir o arquivo a.srt: "));
+  ASSERT_FALSE(during.empty());
+  EXPECT_EQ(during.front(), kBusy);
+  EXPECT_EQ(entries(), kIdle);
+  EXPECT_EQ(run({".", "cget", "-cursor"}), "");
+}
+
+TEST_F(WindowDuringBatchTest, CommandsThatArriveDuringABatchStartNothing) {
+  const auto outputs = subtitles(2);
+  const std::string before = log_text();
+  bool tried = false;
+  during_the_batch([&] {
+    if (tried || service_.request_count() == 0) return;
+    tried = true;
+    // A click queued before the entries were disabled, a script's invoke.
+    for (const char* command :
+         {"::tradutor::abrir_selecionar_pasta", "::tradutor::sobre", "::tradutor::versao"}) {
+      run({command});
+    }
+    run({".menubar.menu_arquivo", "invoke", 0});
+    run({".menubar.menu_ajuda", "invoke", 0});
+    run({".menubar.menu_ajuda", "invoke", 1});
+  });
+
+  invoke_choose_folder();
+
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(folder_dialogs().size(), 1u) << "no second folder dialog";
+  EXPECT_TRUE(message_boxes().empty()) << "no box may open over a batch";
+  EXPECT_EQ(service_.request_count(), 2u);
+  EXPECT_EQ(log_text(), before + saved_lines_of(outputs, 2) + summary_line(2));
+  // Once the batch is over, they work again.
+  run({".menubar.menu_ajuda", "invoke", 0});
+  EXPECT_EQ(message_boxes().size(), 1u);
+}
+
+// The two ways a user closes the program mid-batch.
+struct Close {
+  const char* name;
+  std::function<void(Tcl_Interp*)> act;
+};
+void PrintTo(const Close& close, std::ostream* out) { *out << close.name; }
+
+class ClosingDuringABatchTest : public WindowDuringBatchTest,
+                                public ::testing::WithParamInterface<Close> {};
+
+TEST_P(ClosingDuringABatchTest, EndsTheProgramWithOnlyCompleteOutputs) {
+  const auto outputs = subtitles(3);
+  const auto before = tradutor::test::snapshot(folder_.path());
+  record_what_is_logged();
+  bool closed = false;
+  during_the_batch([&] {
+    if (!closed && service_.request_count() == 2) {
+      closed = true;
+      GetParam().act(interp_);
+    }
+  });
+
+  invoke_choose_folder();
+
+  EXPECT_TRUE(closed);
+  expect_the_program_ended();
+  EXPECT_EQ(service_.request_count(), 2u) << "the third file is never started";
+  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(folder_.path()),
+                                               {{outputs[0], translated(kSubtitle)}}),
+            "")
+      << "the file under way gets no output and leaves no temporary file";
+  EXPECT_EQ(logged(), saved_lines_of(outputs, 1)) << "nothing is said of the stop";
+  EXPECT_TRUE(message_boxes().empty()) << "no confirmation";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClosingDuringABatchTest,
+    ::testing::Values(
+        // What Tk does when the window manager's close button sends
+        // WM_DELETE_WINDOW (on Windows, WM_CLOSE: the X or Alt+F4).
+        Close{"WindowSystemClose",
+              [](Tcl_Interp* interp) {
+                const TclObj handler = call(interp, {"wm", "protocol", ".", "WM_DELETE_WINDOW"});
+                if (Tcl_EvalObjEx(interp, handler.get(), TCL_EVAL_GLOBAL) != TCL_OK) {
+                  ADD_FAILURE() << text_of(Tcl_GetObjResult(interp));
+                }
+              }},
+        Close{"Sair",
+              [](Tcl_Interp* interp) { call(interp, {".menubar.menu_arquivo", "invoke", 1}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowDuringBatchTest, AStopDuringAPauseBeforeANewTryEndsItThere) {
+  subtitles(1);
+  service_.set_latency(0ms);
+  // A server error: the client tries again on the same endpoint after a
+  // pause of two seconds.
+  service_.fail_request(1, Fault::http_status(503));
+  const auto before = tradutor::test::snapshot(folder_.path());
+  std::optional<std::chrono::steady_clock::time_point> answered;
+  during_the_batch([&] {
+    if (service_.request_count() == 0) return;
+    if (!answered) answered = std::chrono::steady_clock::now();
+    // Well inside the pause: the error's answer came at once.
+    if (std::chrono::steady_clock::now() - *answered > 300ms) {
+      call(interp_, {".menubar.menu_arquivo", "invoke", 1});
+    }
+  });
+
+  invoke_choose_folder();
+
+  expect_the_program_ended();
+  EXPECT_EQ(service_.request_count(), 1u) << "the new try is never sent";
+  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(folder_.path())),
+            "");
+}
+
+}  // namespace
+}  // namespace tradutor::app::test
