@@ -10,6 +10,10 @@
 #include "app/tcl_text.h"
 #include "translation/real_file_system.h"
 
+#ifdef _WIN32
+#include "app/startup_failure.h"
+#endif
+
 namespace tradutor::app {
 namespace {
 
@@ -28,8 +32,20 @@ class Interpreter {
 
 int fail(std::string_view message, std::string_view detail) {
   std::cerr << message << "\nDetalhe: " << detail << std::endl;
+#ifdef _WIN32
+  show_startup_failure(message, detail);  // no console shows the lines above
+#endif
   return 1;
 }
+
+// Tk_Init fails on Linux without a display; on Windows only when Tk's files are missing.
+#ifdef _WIN32
+constexpr const char* kNoWindow =
+    "Não foi possível abrir a janela do programa: os arquivos do Tk não foram encontrados.";
+#else
+constexpr const char* kNoWindow =
+    "Não foi possível abrir a janela do programa: nenhuma tela gráfica está disponível.";
+#endif
 
 std::string result_of(Tcl_Interp* interp) { return text_of(Tcl_GetObjResult(interp)); }
 
@@ -51,9 +67,7 @@ int run_program(const char* argv0, const TranslatorSource& translators,
       Tcl_SetVar2(interp.get(), "argv0", nullptr, executable, TCL_GLOBAL_ONLY);
     }
     if (Tk_Init(interp.get()) != TCL_OK) {
-      return fail(
-          "Não foi possível abrir a janela do programa: nenhuma tela gráfica está disponível.",
-          result_of(interp.get()));
+      return fail(kNoWindow, result_of(interp.get()));
     }
     RealFileSystem file_system;
     MainWindow window(interp.get(), file_system, translators, contador_tarefas);

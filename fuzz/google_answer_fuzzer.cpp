@@ -1,13 +1,15 @@
 // Fuzz target for the reading of the service's answers. Two checks, chosen
 // by the input's first byte:
 //  - any bytes as a body: reading never fails badly, and whatever it takes
-//    for a translation is valid UTF-8 from a body that is a JSON array (so
-//    never an HTML page, and never a block page);
+//    for a translation is valid UTF-8 that is not white space only, from a
+//    body that is a JSON array (so never an HTML page, and never a block
+//    page);
 //  - the rest of the input as a translation (bytes that are not UTF-8
 //    replaced), put into every answer shape the service sends, cut into
 //    segments where the input says, with null segments between, written
 //    plainly or with every non-ASCII character escaped: reading gives back
-//    exactly that translation.
+//    exactly that translation, or nothing when it is empty or white space
+//    only.
 #include <utf8.h>
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "google/google_answer.h"
+#include "google/white_space_edges.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ void check_any_body(std::string_view body) {
     const std::optional<std::string> translation = read_translation(body, shape);
     if (!translation) continue;
     FUZZ_CHECK(utf8::is_valid(translation->begin(), translation->end()));
+    FUZZ_CHECK(!tradutor::split_white_space_edges(*translation).inner.empty());
     FUZZ_CHECK(!blocked);
     const auto first = body.find_first_not_of(" \t\r\n");
     FUZZ_CHECK(first != std::string_view::npos && body[first] == '[');
@@ -69,12 +73,14 @@ void check_round_trip(std::string_view bytes) {
   const json segmented = json::array({segments_of(text, bytes), nullptr, "en"});
   const json single_detected = json::array({json::array({text, "en"})});
   const json single_given = json::array({text});
+  std::optional<std::string> expected;
+  if (!tradutor::split_white_space_edges(text).inner.empty()) expected = text;
   for (const bool escaped : {false, true}) {
     // dump(indent, indent_char, ensure_ascii): \uXXXX escapes, surrogate pairs included.
     const auto written = [escaped](const json& answer) { return answer.dump(-1, ' ', escaped); };
-    FUZZ_CHECK(read_translation(written(segmented), AnswerShape::kSegments) == text);
-    FUZZ_CHECK(read_translation(written(single_detected), AnswerShape::kSingleText) == text);
-    FUZZ_CHECK(read_translation(written(single_given), AnswerShape::kSingleText) == text);
+    FUZZ_CHECK(read_translation(written(segmented), AnswerShape::kSegments) == expected);
+    FUZZ_CHECK(read_translation(written(single_detected), AnswerShape::kSingleText) == expected);
+    FUZZ_CHECK(read_translation(written(single_given), AnswerShape::kSingleText) == expected);
   }
 }
 

@@ -18,8 +18,9 @@ struct Verdict {
   // with the reason of the highest kind seen.
   enum class Kind {
     kTranslation,
-    kInvalid,         // an answer that is no translation (garbage with status 200, an
-                      // unexpected redirect, an answer past the size limit): give way
+    kInvalid,         // an answer that is no translation (garbage with status 200, one
+                      // with no text, an unexpected redirect, an answer past the size
+                      // limit): give way
     kRefused,         // a status 4xx or past 599: give way
     kServerError,     // a status 5xx without the block page: try again, then give way
     kBlocked,         // the service refuses this computer for now: give way
@@ -39,7 +40,8 @@ struct Verdict {
 //  - server error: status 5xx otherwise;
 //  - refused: status 4xx otherwise, or 600 and over;
 //  - invalid: another status 2xx, or 200 with anything else (an empty body, HTML, JSON of
-//    another shape), another redirect, an answer too large or undecodable;
+//    another shape, the right shape with no text), another redirect, an answer too large
+//    or undecodable;
 //  - network failure: a time-out, no connection or a dropped one;
 //  - failed: an untrusted certificate, or a failure of the transfer itself.
 Verdict judge_exchange(const HttpExchange& exchange, AnswerShape shape);

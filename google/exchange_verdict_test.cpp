@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"HtmlWith200", answer(200, "<html><p>Olá</p></html>"), Kind::kInvalid,
                     kInvalid},
         VerdictCase{"EmptyWith200", answer(200, ""), Kind::kInvalid, kInvalid},
+        VerdictCase{"NoTextWith200", answer(200, R"([null,null,"en"])"), Kind::kInvalid, kInvalid},
         VerdictCase{"GoodAnswerWith204", answer(204, kGoodAnswer), Kind::kInvalid, kInvalid},
         VerdictCase{"GoodAnswerWith500", answer(500, kGoodAnswer), Kind::kServerError,
                     kUnavailable500},

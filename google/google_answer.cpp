@@ -3,6 +3,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "google/white_space_edges.h"
+
 namespace tradutor {
 namespace {
 
@@ -11,7 +13,6 @@ using nlohmann::json;
 std::optional<std::string> read_segments(const json& answer) {
   if (!answer.is_array() || answer.empty()) return std::nullopt;
   const json& segments = answer[0];
-  if (segments.is_null()) return std::string();
   if (!segments.is_array()) return std::nullopt;
   std::string translation;
   for (const json& segment : segments) {
@@ -34,12 +35,7 @@ std::optional<std::string> read_single_text(const json& answer) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> read_translation(std::string_view body, AnswerShape shape) {
-  // Strict parsing: invalid UTF-8, trailing bytes or a cut-off end all fail.
-  const json answer = json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (answer.is_discarded()) return std::nullopt;
+std::optional<std::string> read_shape(const json& answer, AnswerShape shape) {
   switch (shape) {
     case AnswerShape::kSegments:
       return read_segments(answer);
@@ -47,6 +43,17 @@ std::optional<std::string> read_translation(std::string_view body, AnswerShape s
       return read_single_text(answer);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_translation(std::string_view body, AnswerShape shape) {
+  // Strict parsing: invalid UTF-8, trailing bytes or a cut-off end all fail.
+  const json answer = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (answer.is_discarded()) return std::nullopt;
+  std::optional<std::string> translation = read_shape(answer, shape);
+  if (translation && split_white_space_edges(*translation).inner.empty()) return std::nullopt;
+  return translation;
 }
 
 bool is_block_page(std::string_view body) {

@@ -207,6 +207,12 @@ std::vector<ServiceRow> service_rows() {
       {"JsonOfAnotherShapeOnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kOtherShape)), ""},
       {"JsonOfAnotherShapeEverywhere", everywhere(Fault::of(Kind::kOtherShape)), kInvalid},
       {"ATransliterationRow", everywhere(Fault::of(Kind::kTransliteration)), ""},
+      // An answer of the right shape with no text: the block would vanish from the output.
+      {"NoTextOnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kNoText)), ""},
+      {"NoTextEverywhere", everywhere(Fault::of(Kind::kNoText)), kInvalid},
+      {"EverySegmentNullEverywhere", everywhere(Fault::of(Kind::kNullSegments)), kInvalid},
+      {"NoTextFromEveryEndpointForTheThirdBlockOfALongFile",
+       on_requests(3, 6, Fault::of(Kind::kNoText)), kInvalid, true},
       // Past the client's limit for the answer to at most 5000 characters.
       {"AnAnswerFarLargerThanTheRequest", on_requests(1, 1, Fault::huge_answer(2 * kAnswerLimit)),
        ""},

@@ -76,6 +76,8 @@ std::vector<FaultCase> no_translation_cases() {
       {"MalformedJson", Fault::of(Kind::kMalformedJson), kInvalid},
       {"TruncatedJson", Fault::of(Kind::kTruncatedJson), kInvalid},
       {"OtherShape", Fault::of(Kind::kOtherShape), kInvalid},
+      {"NoText", Fault::of(Kind::kNoText), kInvalid},
+      {"EverySegmentNull", Fault::of(Kind::kNullSegments), kInvalid},
       {"PastTheSizeLimit", Fault::huge_answer(kAnswerLimit + 1), kTooLarge},
   };
 }

@@ -1,6 +1,7 @@
 #include "testing/fake_answers.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 namespace tradutor::test {
@@ -21,6 +22,14 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
+// The whole translate_a/single answer around `segments`.
+std::string single_answer(json segments) {
+  const json answer = {
+      std::move(segments),           nullptr, "en", nullptr, nullptr, nullptr, 1, json::array(),
+      {{"en"}, nullptr, {1}, {"en"}}};
+  return answer.dump();
+}
+
 }  // namespace
 
 std::string segments_answer(std::string_view original, std::string_view translation,
@@ -36,10 +45,15 @@ std::string segments_answer(std::string_view original, std::string_view translat
     }
     if (transliteration) segments.push_back({nullptr, nullptr, "Privet mir"});
   }
-  const json answer = {segments, nullptr,       "en",
-                       nullptr,  nullptr,       nullptr,
-                       1,        json::array(), {{"en"}, nullptr, {1}, {"en"}}};
-  return answer.dump();
+  return single_answer(std::move(segments));
+}
+
+std::string null_segments_answer(std::string_view original) {
+  json segments = json::array();
+  for (const std::string_view line : lines_of(original)) {
+    segments.push_back({nullptr, line, nullptr, nullptr, 10});
+  }
+  return single_answer(std::move(segments));
 }
 
 std::string single_text_answer(std::string_view translation, bool source_detected) {

@@ -16,6 +16,10 @@ namespace tradutor::test {
 std::string segments_answer(std::string_view original, std::string_view translation,
                             bool transliteration = false);
 
+// translate_a/single's answer to `original` with every segment's text null:
+// [[[null,"<line>",null,null,10],...],null,"en",...].
+std::string null_segments_answer(std::string_view original);
+
 // translate_a/t for one text: [["<translation>","en"]] when the source
 // language was detected, ["<translation>"] when it was given.
 std::string single_text_answer(std::string_view translation, bool source_detected);

@@ -286,6 +286,16 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
     case Fault::Kind::kOtherShape:
       response.set_content(other_shape_answer(translation), kJson);
       break;
+    case Fault::Kind::kNoText:
+    case Fault::Kind::kNullSegments:
+      if (request.endpoint == FakeEndpoint::kClients5) {
+        response.set_content(single_text_answer("", request.param("sl") == "auto"), kJson);
+      } else if (fault->kind == Fault::Kind::kNullSegments) {
+        response.set_content(null_segments_answer(text), kJson);
+      } else {
+        response.set_content(segments_answer("", ""), kJson);
+      }
+      break;
     case Fault::Kind::kDropConnection:
       // Promise the whole answer, send half, then fail: the server closes
       // the connection.

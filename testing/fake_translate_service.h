@@ -51,6 +51,10 @@ struct Fault {
     kMalformedJson,    // status 200, a body that is not JSON
     kTruncatedJson,    // status 200, the right answer cut in half (a complete body)
     kOtherShape,       // status 200, valid JSON of another shape
+    kNoText,           // status 200, the expected shape with no text: [null,null,"en",...]
+                       // from translate_a/single, [["","en"]] or [""] from translate_a/t
+    kNullSegments,     // status 200, translate_a/single's segments with every text null;
+                       // translate_a/t as kNoText
     kHang,             // no answer until release_hangs(), stop() or the hang limit
     kDropConnection,   // status 200, half the answer, then the connection closes
     kStallMidAnswer,   // status 200, half the answer, then nothing until release_hangs(),

@@ -130,6 +130,36 @@ TEST_F(FakeTranslateServiceTest, AnswersWithAnEmptyBodyOrATransliterationRow) {
   EXPECT_TRUE(segments[1][0].is_null());
 }
 
+TEST_F(FakeTranslateServiceTest, AnswersOfTheRightShapeWithNoText) {
+  service_.fail_request(1, Fault::of(Fault::Kind::kNoText));
+  service_.fail_request(2, Fault::of(Fault::Kind::kNullSegments));
+  service_.fail_request(3, Fault::of(Fault::Kind::kNoText));
+  service_.fail_request(4, Fault::of(Fault::Kind::kNullSegments));
+  auto http = client();
+  const std::string single = "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t&q=Hello%0Aworld";
+  const std::string t = "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=pt&q=Hello";
+
+  const auto no_text = http.Get(single);
+  ASSERT_TRUE(no_text);
+  EXPECT_EQ(no_text->status, 200);
+  const json answer = json::parse(no_text->body);
+  EXPECT_TRUE(answer[0].is_null());
+  EXPECT_EQ(answer[2], "en");
+  const auto null_segments = http.Get(single);
+  ASSERT_TRUE(null_segments);
+  const json segments = json::parse(null_segments->body)[0];
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_TRUE(segments[0][0].is_null());
+  EXPECT_EQ(segments[0][1], "Hello\n");
+  EXPECT_TRUE(segments[1][0].is_null());
+  for (int i = 0; i < 2; ++i) {
+    const auto empty = http.Get(t);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 200);
+    EXPECT_EQ(empty->body, R"([["","en"]])");
+  }
+}
+
 TEST_F(FakeTranslateServiceTest, AStallSendsHalfTheAnswerThenNothingUntilReleased) {
   service_.fail_request(1, Fault::of(Fault::Kind::kStallMidAnswer));
   auto http = client();

@@ -8,8 +8,10 @@
 
 namespace tradutor {
 
-// The path as UTF-8 bytes. On Linux these are the path's own bytes, which are
-// kept exactly (so from_utf8(to_utf8(p)) == p), even when they are not UTF-8.
+// The path as UTF-8 bytes, kept exactly (so from_utf8(to_utf8(p)) == p) even
+// when the name is no valid text: on Linux these are the path's own bytes; on
+// Windows its UTF-16, with an unpaired surrogate as the three bytes of its
+// value. Never throws for a name the system gave.
 std::string to_utf8(const std::filesystem::path& path);
 std::filesystem::path from_utf8(std::string_view utf8);
 

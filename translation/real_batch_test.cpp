@@ -17,6 +17,10 @@
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
 
+#ifdef _WIN32
+#include "translation/extended_path.h"
+#endif
+
 namespace tradutor {
 namespace {
 
@@ -83,6 +87,43 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"OutsideTheBmp", "Coração 🎬.SRT", "Coração 🎬.pt.srt"}),
     [](const ::testing::TestParamInfo<NameCase>& name) { return std::string(name.param.label); });
 
+// A name the system allows that UTF-8 cannot hold: bytes that are not UTF-8
+// on Linux, an unpaired surrogate on Windows (NTFS takes one). `stem` is ASCII.
+std::filesystem::path name_that_is_no_text(const std::string& stem, const std::string& ext) {
+#ifdef _WIN32
+  return std::filesystem::path(std::wstring(stem.begin(), stem.end()) + wchar_t(0xD83C) +
+                               std::wstring(ext.begin(), ext.end()));
+#else
+  return std::filesystem::path(stem + "\xED\xA0\xBC" + ext);
+#endif
+}
+
+TEST_F(RealBatchTest, TranslatesBesideAndUnderNamesThatAreNoText) {
+  const std::filesystem::path odd_subtitle = name_that_is_no_text("Filme ", ".srt");
+  const std::filesystem::path odd_other = name_that_is_no_text("Notas ", ".txt");
+  TempFolder::write_at(temp_.path() / odd_subtitle, "1\nola\n");
+  TempFolder::write_at(temp_.path() / odd_other, "nada\n");
+  temp_.write("Ação.srt", "1\nmundo\n");
+
+  run(temp_.path());
+
+  // The output's name is the source's own, as the system keeps it.
+  const std::filesystem::path odd_output = name_that_is_no_text("Filme ", ".pt.srt");
+  EXPECT_EQ(read_file(temp_.path() / odd_output), as_written("1\nOLA\n"));
+  EXPECT_EQ(read_file(temp_.path() / from_utf8("Ação.pt.srt")), as_written("1\nMUNDO\n"));
+  EXPECT_EQ(read_file(temp_.path() / odd_other), "nada\n");
+  std::vector<std::string> expected{to_utf8(odd_subtitle), to_utf8(odd_output), to_utf8(odd_other),
+                                    "Ação.srt", "Ação.pt.srt"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted_names(temp_.path()), expected);  // nothing else made, nothing left over
+  // The log shows what cannot be shown as U+FFFD; the order is the listing's.
+  const std::string saved_odd = test::saved_lines("Filme \xEF\xBF\xBD.pt.srt");
+  const std::string saved_normal = test::saved_lines("Ação.pt.srt");
+  EXPECT_TRUE(log_.text() == saved_odd + saved_normal + test::summary_line(2) ||
+              log_.text() == saved_normal + saved_odd + test::summary_line(2))
+      << log_.text();
+}
+
 TEST_F(RealBatchTest, WorksInsideAFolderWhoseNameIsNotAscii) {
   const auto folder = temp_.path() / from_utf8("Legendas de São João");
   std::filesystem::create_directory(folder);
@@ -91,6 +132,42 @@ TEST_F(RealBatchTest, WorksInsideAFolderWhoseNameIsNotAscii) {
   run(folder);
 
   EXPECT_EQ(read_file(folder / from_utf8("Ação.pt.srt")), as_written("OLA\n"));
+}
+
+// Past Windows' classic limit of 260 characters for a path: a season deep in
+// the user's folders, or on a network folder. Windows needs the long form of
+// a path for these; the log shows the names as the user knows them.
+// The path the test's own helpers use on the disk: on Windows in the long
+// form too, which they do not make themselves.
+std::filesystem::path on_disk(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return extended_length(path);
+#else
+  return path;
+#endif
+}
+
+TEST_F(RealBatchTest, TranslatesInAFolderWhosePathIsPastTheOldLimit) {
+  std::filesystem::path folder = temp_.path();
+  const std::string part = "Série – Temporada 1 [1080p] WEB-DL ";
+  while (folder.native().size() < 250) folder /= from_utf8(part);
+  std::filesystem::create_directories(on_disk(folder));
+  const std::string near = std::string(36, 'n') + ".srt";  // its output passes 260
+  const std::string far = std::string(80, 'f') + ".srt";   // its own path passes 260
+  ASSERT_GE(folder.native().size() + 1 + near.size(), 250u);
+  ASSERT_GT(folder.native().size() + 1 + far.size(), 260u);
+  for (const std::string& name : {near, far}) {
+    TempFolder::write_at(on_disk(folder / name), "1\nola\n");
+  }
+
+  run(folder);
+
+  for (const std::string& name : {near, far}) {
+    const std::string output = name.substr(0, name.size() - 4) + ".pt.srt";
+    EXPECT_EQ(read_file(on_disk(folder / output)), as_written("1\nOLA\n")) << output;
+    EXPECT_NE(log_.text().find(test::saved_lines(output)), std::string::npos) << log_.text();
+  }
+  EXPECT_EQ(contador_tarefas_, 2);
 }
 
 TEST_F(RealBatchTest, LeavesAnExistingTranslationAsItIs) {

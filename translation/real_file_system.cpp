@@ -16,6 +16,9 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "translation/extended_path.h"
+#include "translation/windows_folder.h"
 #else
 #include <stdio.h>  // renameat2
 #include <unistd.h>
@@ -111,12 +114,7 @@ class File {
 class RemoveUnlessKept {
  public:
   explicit RemoveUnlessKept(fs::path path) : path_(std::move(path)) {}
-  ~RemoveUnlessKept() {
-    if (!kept_) {
-      std::error_code ignored;
-      fs::remove(path_, ignored);
-    }
-  }
+  ~RemoveUnlessKept();
   RemoveUnlessKept(const RemoveUnlessKept&) = delete;
   RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
   void keep() { kept_ = true; }
@@ -125,6 +123,15 @@ class RemoveUnlessKept {
   fs::path path_;
   bool kept_ = false;
 };
+
+#ifndef _WIN32
+RemoveUnlessKept::~RemoveUnlessKept() {
+  if (!kept_) {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+}
+#endif
 
 // Writes all of `content` to the new file `file`, flushed to the disk.
 void write_and_close(File& file, std::string_view content) {
@@ -199,6 +206,28 @@ int create_hidden(const fs::path& path, std::error_code& error) {
   return fd;
 }
 
+// The errors with which Windows refuses a file that another program holds
+// open for a moment (an antivirus, the search indexer): worth another try.
+bool held_by_another_program(unsigned long error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+// What is at `path`: INVALID_FILE_ATTRIBUTES with the error when nothing can be found there.
+DWORD attributes_of(const fs::path& path, DWORD& error) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+  return attributes;
+}
+
+RemoveUnlessKept::~RemoveUnlessKept() {
+  if (kept_) return;
+  // Best effort: whatever is left, a later batch's sweep removes.
+  retry_while_busy(
+      [&]() -> unsigned long { return DeleteFileW(path_.c_str()) ? 0 : GetLastError(); },
+      held_by_another_program, sleep_for);
+}
+
 // Takes the hidden attribute off `path`, which is to become the output.
 void unhide(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -212,6 +241,14 @@ void unhide(const fs::path& path) {
 #endif
 
 }  // namespace
+
+#ifdef _WIN32
+unsigned long RealFileSystem::move_without_replacing(const fs::path& from, const fs::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING it never replaces, on any file system.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  return GetLastError();
+}
+#endif
 
 std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path& target) {
   std::random_device random;
@@ -232,10 +269,27 @@ std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path&
 }
 
 void RealFileSystem::remove_stale_temporaries(const fs::path& folder) {
+#ifdef _WIN32
+  tradutor::remove_stale_temporaries(extended_length(folder), fs::file_time_type::clock::now());
+#else
   tradutor::remove_stale_temporaries(folder, fs::file_time_type::clock::now());
+#endif
 }
 
 std::vector<fs::path> RealFileSystem::list(const fs::path& folder) {
+#ifdef _WIN32
+  const fs::path path = extended_length(folder);
+  DWORD error = 0;
+  const DWORD attributes = attributes_of(path, error);
+  if (attributes == INVALID_FILE_ATTRIBUTES) fail(win32_error(error), ErrorSubject::kFolder);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    fail(std::make_error_code(std::errc::not_a_directory), ErrorSubject::kFolder);
+  }
+  std::vector<fs::path> names;
+  error = list_folder_names(path, names);
+  if (error != 0) fail(win32_error(error), ErrorSubject::kFolder);
+  return names;
+#else
   std::error_code error;
   fs::directory_iterator it(folder, error);
   if (error) fail(error, ErrorSubject::kFolder);
@@ -245,21 +299,38 @@ std::vector<fs::path> RealFileSystem::list(const fs::path& folder) {
   }
   if (error) fail(error, ErrorSubject::kFolder);
   return names;
+#endif
 }
 
 bool RealFileSystem::exists(const fs::path& path) {
+#ifdef _WIN32
+  DWORD error = 0;
+  if (attributes_of(extended_length(path), error) != INVALID_FILE_ATTRIBUTES) return true;
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+  fail(win32_error(error), ErrorSubject::kOutput);
+#else
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   if (status.type() == fs::file_type::not_found) return false;
   if (error) fail(error, ErrorSubject::kOutput);
   return true;
+#endif
 }
 
-std::string RealFileSystem::read(const fs::path& path) {
-  std::error_code error;
+std::string RealFileSystem::read(const fs::path& given) {
+#ifdef _WIN32
+  const fs::path path = extended_length(given);
   // Windows cannot open a folder; say what it is rather than "no permission".
+  DWORD error = 0;
+  const DWORD attributes = attributes_of(path, error);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
+#else
+  const fs::path& path = given;
+  std::error_code error;
   if (fs::is_directory(path, error))
     fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
+#endif
   File file(open_file(path, kRead));
   if (file.fd() < 0) fail(last_errno(), ErrorSubject::kSource);
   Kind kind = Kind::kOther;
@@ -291,13 +362,16 @@ std::string RealFileSystem::read(const fs::path& path) {
   return content;
 }
 
-void RealFileSystem::write_new(const fs::path& path, std::string_view content) {
+void RealFileSystem::write_new(const fs::path& given, std::string_view content) {
 #ifdef _WIN32
+  const fs::path path = extended_length(given);
   // No Windows file system takes a name of more than 255 UTF-16 units; asked
   // for one, Windows says that the folder is missing.
   if (path.filename().native().size() > 255) {
     fail(std::make_error_code(std::errc::filename_too_long), ErrorSubject::kOutput);
   }
+#else
+  const fs::path& path = given;
 #endif
   auto [temporary, fd] = create_temporary_beside(path);
   // In this order, so that the file is closed before it is removed: Windows
@@ -310,12 +384,13 @@ void RealFileSystem::write_new(const fs::path& path, std::string_view content) {
   // Before the move, so that the output is never hidden: a run killed in
   // between leaves a temporary file that is seen, but swept by a later batch.
   unhide(temporary);
-  // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces, on any file system.
-  if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  const unsigned long error =
+      retry_while_busy([&] { return move_(temporary, path); }, held_by_another_program, pause_);
+  if (error == 0) {
     remove_temporary.keep();
     return;
   }
-  fail(win32_error(GetLastError()), ErrorSubject::kOutput);
+  fail(win32_error(error), ErrorSubject::kOutput);
 #else
   if (moves_.rename_noreplace) {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {

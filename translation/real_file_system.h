@@ -11,9 +11,21 @@
 // no-replace rename), the target is created exclusively and written directly
 // instead. Whatever fails, the temporary file and any partial target are
 // removed.
+//
+// On Windows every path goes to the system in the extended-length form
+// (extended_path.h), so that a deep folder passes the 260-character limit,
+// and the move and the removal of the temporary file are tried again for
+// about 2 seconds while another program (an antivirus) holds the file.
 #pragma once
 
 #include <utility>
+
+#ifdef _WIN32
+#include <chrono>
+#include <functional>
+
+#include "translation/busy_retry.h"
+#endif
 
 #include "translation/file_system.h"
 
@@ -31,6 +43,19 @@ class RealFileSystem : public FileSystem {
 
   RealFileSystem() = default;
   explicit RealFileSystem(Moves moves) : moves_(moves) {}
+#ifdef _WIN32
+  // The no-replace move: 0 or the system's error. It is tried again with the
+  // pauses of busy_retry.h, waited out by `pause`, while another program
+  // holds the file. Tests give a move that fails and record the pauses; the
+  // program has MoveFileExW and real pauses.
+  using Mover =
+      std::function<unsigned long(const std::filesystem::path&, const std::filesystem::path&)>;
+  RealFileSystem(Mover move, std::function<void(std::chrono::milliseconds)> pause)
+      : move_(std::move(move)), pause_(std::move(pause)) {}
+  // MoveFileExW without MOVEFILE_REPLACE_EXISTING, which never replaces.
+  static unsigned long move_without_replacing(const std::filesystem::path& from,
+                                              const std::filesystem::path& to);
+#endif
 
   std::vector<std::filesystem::path> list(const std::filesystem::path& folder) override;
   bool exists(const std::filesystem::path& path) override;
@@ -47,6 +72,10 @@ class RealFileSystem : public FileSystem {
 
  private:
   Moves moves_;
+#ifdef _WIN32
+  Mover move_ = move_without_replacing;
+  std::function<void(std::chrono::milliseconds)> pause_ = sleep_for;
+#endif
 };
 
 }  // namespace tradutor

@@ -12,6 +12,12 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "translation/busy_retry.h"
 #else
 #include <unistd.h>
 #endif
@@ -174,6 +180,73 @@ TEST(RealFileSystemTest, ExistsSeesFilesFoldersAndDanglingLinks) {
   EXPECT_TRUE(file_system.exists(folder.path() / "d"));
 #endif
 }
+
+#ifdef _WIN32
+// A move that another program holds up `busy_tries` times with `error`, then
+// the real one; the pauses are recorded, not waited out.
+struct HeldMove {
+  HeldMove(DWORD with, int busy) : error(with), busy_tries(busy) {}
+  DWORD error;
+  int busy_tries;
+  int tries = 0;
+  std::vector<std::chrono::milliseconds> pauses;
+
+  RealFileSystem file_system() {
+    return RealFileSystem(
+        [this](const fs::path& from, const fs::path& to) -> unsigned long {
+          if (tries++ < busy_tries) return error;
+          return RealFileSystem::move_without_replacing(from, to);
+        },
+        [this](std::chrono::milliseconds pause) { pauses.push_back(pause); });
+  }
+};
+
+TEST(RealFileSystemTest, TheMoveIsTriedAgainWhileAnotherProgramHoldsTheFile) {
+  const int all_tries = static_cast<int>(busy_pauses().size()) + 1;
+  const DWORD held_errors[] = {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION};
+  for (const DWORD error : held_errors) {
+    for (const int busy_tries : {1, 3, all_tries - 1}) {
+      SCOPED_TRACE(std::to_string(error) + " " + std::to_string(busy_tries));
+      test::TempFolder folder;
+      HeldMove held{error, busy_tries};
+      held.file_system().write_new(folder.path() / "Filme.pt.srt", "conteúdo");
+      EXPECT_EQ(read_file(folder.path() / "Filme.pt.srt"), "conteúdo");
+      EXPECT_EQ(sorted_names(folder.path()), Names{"Filme.pt.srt"});
+      EXPECT_EQ(held.tries, busy_tries + 1);
+      EXPECT_EQ(held.pauses.size(), static_cast<std::size_t>(busy_tries));
+    }
+  }
+}
+
+TEST(RealFileSystemTest, AFileHeldLongerFailsAsAnyDeniedMoveAndLeavesNothing) {
+  test::TempFolder folder;
+  HeldMove held{ERROR_ACCESS_DENIED, 1000};
+  EXPECT_EQ(reason_of([&] { held.file_system().write_new(folder.path() / "a.pt.srt", "x"); }),
+            "sem permissão para gravar na pasta");
+  EXPECT_EQ(held.tries, static_cast<int>(busy_pauses().size()) + 1);
+  const auto table = busy_pauses();
+  EXPECT_EQ(held.pauses, std::vector<std::chrono::milliseconds>(table.begin(), table.end()));
+  EXPECT_EQ(sorted_names(folder.path()), Names{});
+}
+
+TEST(RealFileSystemTest, OtherMoveErrorsAreNotTriedAgainAndNothingIsReplaced) {
+  test::TempFolder folder;
+  HeldMove held{ERROR_DISK_FULL, 1};
+  EXPECT_EQ(reason_of([&] { held.file_system().write_new(folder.path() / "a.pt.srt", "x"); }),
+            "não há espaço livre no disco");
+  EXPECT_EQ(held.tries, 1);
+  EXPECT_EQ(sorted_names(folder.path()), Names{});
+
+  // A taken name: the real move refuses at once, and the file stays as it was.
+  folder.write("b.pt.srt", "de outra pessoa");
+  HeldMove taken{ERROR_SHARING_VIOLATION, 2};
+  EXPECT_EQ(reason_of([&] { taken.file_system().write_new(folder.path() / "b.pt.srt", "x"); }),
+            "já existe um arquivo com o nome da tradução");
+  EXPECT_EQ(taken.tries, 3);
+  EXPECT_EQ(read_file(folder.path() / "b.pt.srt"), "de outra pessoa");
+  EXPECT_EQ(sorted_names(folder.path()), Names{"b.pt.srt"});
+}
+#endif
 
 }  // namespace
 }  // namespace tradutor

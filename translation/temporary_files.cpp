@@ -9,6 +9,10 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <aclapi.h>
+
+#include <vector>
+
+#include "translation/windows_folder.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,10 +122,19 @@ bool is_temporary_name(const fs::path& name) {
 
 void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) noexcept {
   try {
+#ifdef _WIN32
+    // The system's own listing, which takes a path past 260 characters.
+    std::vector<fs::path> names;
+    list_folder_names(folder, names);
+    for (const fs::path& name : names) {
+      if (is_temporary_name(name)) remove_if_stale(folder / name, now);
+    }
+#else
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
       if (is_temporary_name(it->path().filename())) remove_if_stale(it->path(), now);
     }
+#endif
   } catch (...) {
     // Out of memory for a path: the sweep is a courtesy, never worth a failure.
   }

@@ -1,0 +1,52 @@
+#include "translation/extended_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tradutor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PathCase {
+  const wchar_t* given;
+  const wchar_t* expected;
+};
+
+TEST(ExtendedPathTest, MakesEveryPathAbsoluteWithBackslashesInTheLongForm) {
+  const PathCase cases[] = {
+      {LR"(C:\Users\Ana\Séries\Filme.srt)", LR"(\\?\C:\Users\Ana\Séries\Filme.srt)"},
+      // The folder dialog answers with '/'.
+      {L"C:/Users/Ana/Downloads/Filme.srt", LR"(\\?\C:\Users\Ana\Downloads\Filme.srt)"},
+      {LR"(C:\a\.\b\..\c.srt)", LR"(\\?\C:\a\c.srt)"},
+      {LR"(\\servidor\legendas\Filme.srt)", LR"(\\?\UNC\servidor\legendas\Filme.srt)"},
+      {L"//servidor/legendas/Filme.srt", LR"(\\?\UNC\servidor\legendas\Filme.srt)"},
+      // Already in the long form, or a device: kept.
+      {LR"(\\?\C:\a\b.srt)", LR"(\\?\C:\a\b.srt)"},
+      {LR"(\\?\UNC\servidor\x\b.srt)", LR"(\\?\UNC\servidor\x\b.srt)"},
+      {LR"(\\.\COM1)", LR"(\\.\COM1)"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(fs::path(c.given).u8string().size());
+    EXPECT_EQ(extended_length(fs::path(c.given)).native(), std::wstring(c.expected));
+  }
+}
+
+TEST(ExtendedPathTest, ARelativePathStartsFromTheCurrentFolder) {
+  const std::wstring current = fs::current_path().native();
+  const std::wstring expected =
+      LR"(\\?\)" + current + (current.ends_with(L'\\') ? L"" : L"\\") + LR"(pasta\a.srt)";
+  EXPECT_EQ(extended_length(fs::path(L"pasta/a.srt")).native(), expected);
+}
+
+TEST(ExtendedPathTest, APathPastTheOldLimitKeepsEveryCharacter) {
+  std::wstring deep = LR"(C:\)";
+  for (int i = 0; i < 12; ++i) deep += std::wstring(40, static_cast<wchar_t>(L'a' + i)) + L'\\';
+  deep += L"Filme.pt.srt";
+  EXPECT_EQ(extended_length(fs::path(deep)).native(), LR"(\\?\)" + deep);
+}
+
+}  // namespace
+}  // namespace tradutor
