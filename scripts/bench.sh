@@ -2,8 +2,8 @@
 # Builds the release preset, runs every benchmark and prints one table of
 # the figures with their targets. Each benchmark's own details go to
 # build/release/bench/report.txt (docs/performance.md says how to read them).
-# The start-up benchmark runs under a private virtual X server.
-# Takes about two minutes. It measures; it never fails on a figure.
+# The start-up and live-window benchmarks run under a private virtual X
+# server. Takes about three minutes. It measures; it never fails on a figure.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -30,10 +30,11 @@ run "$bin/bench_local_path"
 run "$bin/bench_memory"
 run in_xvfb "$bin/bench_startup" build/release/app/tradutor_srt "$wish" \
   bench/startup_reference.tcl "$bin/bench_startup_window_only"
+run in_xvfb "$bin/bench_live_window" build/release/app/testing/tradutor_window_driver
 
 echo
 awk -F'\t' '
   BEGIN { printf "%-3s %-72s %10s %9s  %s\n", "#", "figure", "measured", "target", "" }
   $1 == "FIGURE" { printf "%-3s %-72s %10s %9s  %s\n", $2, $3, $4, $5, $6; rows++ }
-  END { if (rows != 8) printf "\n%d figure lines instead of 8: see the report\n", rows }
+  END { if (rows != 10) printf "\n%d figure lines instead of 10: see the report\n", rows }
 ' "$report"

@@ -1,0 +1,182 @@
+// Figures 9 and 10: the window during a batch, as a user's desktop sees it.
+//
+// The test driver runs the program's own window and event loop with the real
+// client against a fake service in its own process that answers each request
+// a second after it came; it translates a folder of 20 one-request subtitles.
+// From outside, this program asks the driver's window for a round trip of
+// Tk's `send` every 10 ms, as a desktop's "is it responding?" check does:
+//  9. the longest the window went without answering from its first answer
+//     to the batch's end (the last output on the disk);
+// 10. in a second batch, the time from the window system's close
+//     (WM_DELETE_WINDOW) a few files into the batch to the program's exit
+//     (measured to the child's reaping, which is looked at every 20 ms).
+// Also checked: the closed batch left only complete outputs and ended with
+// status 0.
+//
+//   bench_live_window DRIVER [--smoke]
+#include <tcl.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/tcl_call.h"
+#include "app/testing/x_windows.h"
+#include "bench/figure.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+
+namespace tradutor::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr const char* kDriverName = "tradutor_window_driver";
+const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+int outputs_in(const fs::path& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().ends_with(".pt.srt")) ++count;
+  }
+  return count;
+}
+
+// A Tk application of this process, only to talk to the driver's window.
+class Sender {
+ public:
+  Sender() : interp_(Tcl_CreateInterp()) {
+    if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
+      throw std::runtime_error(Tcl_GetStringResult(interp_));
+    }
+    app::call(interp_, {"wm", "withdraw", "."});
+  }
+  ~Sender() { Tcl_DeleteInterp(interp_); }
+  Sender(const Sender&) = delete;
+  Sender& operator=(const Sender&) = delete;
+
+  // Whether the application `name` answered a round trip.
+  bool round_trip(const std::string& name) {
+    try {
+      app::call(interp_, {"send", "--", name, "expr 1"});
+      return true;
+    } catch (const app::TclError&) {
+      return false;
+    }
+  }
+
+ private:
+  Tcl_Interp* interp_;
+};
+
+struct Run {
+  double longest_gap_ms = 0;
+  std::optional<double> close_to_exit_ms;
+  std::optional<int> status;
+  int outputs = 0;
+  int answers = 0;
+};
+
+// Translates a fresh folder of `files` subtitles through the driver, pinging
+// its window; closes it once `close_after` outputs exist, if given.
+Run run_batch(const std::string& driver, int files, int latency_ms,
+              std::optional<int> close_after) {
+  test::TempFolder folder;
+  const fs::path subtitles = folder.path() / "legendas";
+  fs::create_directory(subtitles);
+  for (int i = 0; i < files; ++i) {
+    folder.write("legendas/episodio" + std::to_string(100 + i) + ".srt", kSubtitle);
+  }
+  Sender sender;
+  test::ChildProcess child(
+      {driver, "traduzir-servico", subtitles.string(), std::to_string(latency_ms)},
+      {.unset = {}, .output = folder.path() / "driver.txt"});
+
+  Run run;
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  while (!sender.round_trip(kDriverName)) {
+    if (Clock::now() > give_up) throw std::runtime_error("the driver's window never answered");
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  Clock::time_point last_answer = Clock::now();
+  for (;;) {
+    std::this_thread::sleep_for(milliseconds(10));
+    const int written = outputs_in(subtitles);
+    if (close_after && written >= *close_after) {
+      const auto closed = Clock::now();
+      if (!app::test::close_window_of(kDriverName, std::chrono::seconds(5))) {
+        throw std::runtime_error("the driver's window could not be closed");
+      }
+      run.status = child.wait(std::chrono::seconds(30));
+      run.close_to_exit_ms = ms_between(closed, Clock::now());
+      break;
+    }
+    if (written == files) break;
+    if (!sender.round_trip(kDriverName)) break;  // gone
+    const auto now = Clock::now();
+    run.longest_gap_ms = std::max(run.longest_gap_ms, ms_between(last_answer, now));
+    last_answer = now;
+    ++run.answers;
+  }
+  if (!run.status) run.status = child.wait(std::chrono::seconds(30));
+  run.outputs = outputs_in(subtitles);
+  for (const auto& entry : fs::directory_iterator(subtitles)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) {
+      std::printf("left behind: %s\n", name.c_str());
+      run.status = -1;
+    }
+  }
+  return run;
+}
+
+}  // namespace
+}  // namespace tradutor::bench
+
+int main(int argc, char** argv) {
+  using namespace tradutor::bench;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_live_window DRIVER [--smoke]\n");
+    return 2;
+  }
+  const bool smoke = smoke_requested(argc, argv);
+  const int files = smoke ? 2 : 20;
+  const int latency_ms = smoke ? 100 : 1000;
+  try {
+    Tcl_FindExecutable(argv[0]);
+    const Run alive = run_batch(argv[1], files, latency_ms, std::nullopt);
+    std::printf("batch of %d requests at %d ms: %d answers, longest gap %.1f ms, %d outputs, "
+                "status %d\n",
+                files, latency_ms, alive.answers, alive.longest_gap_ms, alive.outputs,
+                alive.status.value_or(-1));
+    const Run closed = run_batch(argv[1], files, latency_ms, smoke ? 1 : 5);
+    std::printf("closed after %d outputs: exit %.1f ms after the close, status %d, %d outputs\n",
+                smoke ? 1 : 5, closed.close_to_exit_ms.value_or(-1), closed.status.value_or(-1),
+                closed.outputs);
+    const bool closed_well = closed.status == 0 && closed.outputs < files;
+    if (!closed_well) std::printf("the closed batch did not end as it should\n");
+    print_figure({9, "longest time the window went unanswered, 20 requests at 1 s (ms)",
+                  fixed(alive.longest_gap_ms, 0), "<= 100",
+                  alive.longest_gap_ms <= 100 && alive.outputs == files});
+    const double exit_ms = closed.close_to_exit_ms.value_or(1e9);
+    print_figure({10, "close request mid-batch to the program's exit (ms)", fixed(exit_ms, 0),
+                  "<= 1000", exit_ms <= 1000 && closed_well});
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_live_window: %s\n", error.what());
+    return 1;
+  }
+}
