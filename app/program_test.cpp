@@ -1,5 +1,6 @@
-// How the program ends: "Sair", the window system's close, and a machine
-// with no display. The last two run the program in a child process.
+// How the program ends: "Sair", the window system's close (also during a
+// batch), and a machine with no display. All but the first run the program
+// in a child process.
 #include "app/program.h"
 
 #include <gmock/gmock.h>
@@ -7,14 +8,19 @@
 #include <tk.h>
 
 #include <chrono>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/testing/window_fixture.h"
 #include "app/testing/x_windows.h"
 #include "testing/child_process.h"
+#include "testing/fake_translation.h"
+#include "testing/folder_snapshot.h"
 #include "testing/temp_folder.h"
+#include "testing/text_helpers.h"
 
 namespace tradutor::app::test {
 namespace {
@@ -92,6 +98,51 @@ TEST(ProgramExitTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 0) << child.output();
   EXPECT_EQ(child.output(), "");
+}
+
+// The window system's close while a batch waits on a service that holds each
+// answer a second: the program ends at once, with only complete outputs.
+TEST(ProgramExitTest, ClosingTheWindowMidBatchEndsTheProgramWithOnlyCompleteOutputs) {
+  TempFolder folder;
+  const std::filesystem::path subtitles = folder.path() / "legendas";
+  std::filesystem::create_directory(subtitles);
+  const std::string source = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
+  for (const char* name : {"a.srt", "b.srt", "c.srt", "d.srt"}) {
+    folder.write(std::string("legendas/") + name, source);
+  }
+  const auto before = tradutor::test::snapshot(subtitles);
+  // Under a name of its own, so that no other test's window is closed
+  // instead (Tk names the window after the program's file).
+  const std::filesystem::path driver = folder.path() / "driver_closed_mid_batch";
+  std::filesystem::create_symlink(TRADUTOR_WINDOW_DRIVER, driver);
+  ChildProcess child({driver.string(), "traduzir-servico", subtitles.string(), "1000"},
+                     {.unset = {}, .output = folder.path() / "output.txt"});
+  const auto outputs = [&] {
+    tradutor::test::NewFiles added;
+    for (const auto& entry : std::filesystem::directory_iterator(subtitles)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".pt.srt")) {
+        added[name] = tradutor::test::as_written(tradutor::test::fake_translate(source, "pt"));
+      }
+    }
+    return added;
+  };
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (outputs().empty() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(outputs().empty()) << "no file was translated: " << child.output();
+
+  ASSERT_TRUE(close_window_of("driver_closed_mid_batch", kPatience));
+  const auto status = child.wait(kPatience);
+
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 0) << child.output();
+  const auto added = outputs();
+  EXPECT_LT(added.size(), 4u) << "the batch was stopped, not finished";
+  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(subtitles), added),
+            "");
+  EXPECT_THAT(child.output(), ::testing::Not(HasSubstr("Erro"))) << "nothing is said of the stop";
 }
 
 }  // namespace
