@@ -56,9 +56,10 @@ bool is_format_tag(std::string_view text) {
   std::string_view inside = text.substr(1, text.size() - 2);
   const bool closing = !inside.empty() && inside.front() == '/';
   if (closing) inside.remove_prefix(1);
-  if (inside.size() == 1)
-    return to_lower_ascii(inside[0]) == 'i' || to_lower_ascii(inside[0]) == 'b' ||
-           to_lower_ascii(inside[0]) == 'u';
+  if (inside.size() == 1) {
+    const char name = to_lower_ascii(inside[0]);
+    return name == 'i' || name == 'b' || name == 'u';
+  }
   if (!starts_with_name(inside, "font")) return false;
   inside.remove_prefix(4);
   if (inside.empty()) return true;
