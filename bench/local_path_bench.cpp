@@ -3,6 +3,12 @@
 // (1 MB = 10^6 bytes) and, per stage, the cost of a megabyte at 100 MB over
 // its cost at 1 MB: near 1 when the work grows linearly with the file.
 //
+// The service is the limit: it takes about a second for each 5000
+// characters, so a subtitle of 50 to 150 KB waits on it for tens of seconds.
+// The local path only has to stay linear and far below that; the floor of
+// 20 MB/s (a 150 KB subtitle in under 8 ms) leaves it thousands of times
+// faster than the service, with code written as plainly as its rules.
+//
 // The input is a generated subtitle as made on Windows (CR LF line ends and
 // a byte-order mark), the common and the costlier case for the reader. The
 // "whole" path is traducir_archivo itself over files held in memory with an
@@ -275,7 +281,7 @@ int run(int argc, char** argv) {
   }
   std::printf("\n");
   print_figure({4, "whole local path, slowest of 10 KB / 1 MB / 100 MB (MB/s)",
-                fixed(whole_worst, 0), ">= 200", whole_worst >= 200});
+                fixed(whole_worst, 0), ">= 20", whole_worst >= 20});
   print_figure({4,
                 "per-MB cost 100 MB / 1 MB, whole path (worst stage " + fixed(ratio_worst, 3) + ")",
                 fixed(whole_ratio, 3), "<= 1.3", whole_ratio > 0 && whole_ratio <= 1.3});

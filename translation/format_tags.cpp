@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+
+#include "translation/characters.h"
 
 namespace tradutor {
 namespace {
@@ -11,10 +12,6 @@ constexpr auto npos = std::string_view::npos;
 
 // No tag is longer; a longer run is not looked at.
 constexpr std::size_t kLongestTag = 256;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The run from the '<' at `start` to the next '>' on its line, or empty when
 // another '<' or a line feed comes first or the run is too long.
@@ -38,7 +35,7 @@ bool equal_without_blanks(std::string_view a, std::string_view b, bool match_cas
     while (i < a.size() && is_blank(a[i])) ++i;
     while (j < b.size() && is_blank(b[j])) ++j;
     if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
-    if (match_case ? a[i] != b[j] : lower(a[i]) != lower(b[j])) return false;
+    if (match_case ? a[i] != b[j] : to_lower_ascii(a[i]) != to_lower_ascii(b[j])) return false;
     ++i;
     ++j;
   }
@@ -47,7 +44,7 @@ bool equal_without_blanks(std::string_view a, std::string_view b, bool match_cas
 bool starts_with_name(std::string_view text, std::string_view name) {
   if (text.size() < name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (lower(text[i]) != name[i]) return false;
+    if (to_lower_ascii(text[i]) != name[i]) return false;
   }
   return true;
 }
@@ -59,8 +56,10 @@ bool is_format_tag(std::string_view text) {
   std::string_view inside = text.substr(1, text.size() - 2);
   const bool closing = !inside.empty() && inside.front() == '/';
   if (closing) inside.remove_prefix(1);
-  if (inside.size() == 1)
-    return lower(inside[0]) == 'i' || lower(inside[0]) == 'b' || lower(inside[0]) == 'u';
+  if (inside.size() == 1) {
+    const char name = to_lower_ascii(inside[0]);
+    return name == 'i' || name == 'b' || name == 'u';
+  }
   if (!starts_with_name(inside, "font")) return false;
   inside.remove_prefix(4);
   if (inside.empty()) return true;

@@ -1,5 +1,6 @@
 #include "translation/names.h"
 
+#include "translation/characters.h"
 #include "translation/paths.h"
 #include "translation/replace_all.h"
 
@@ -17,9 +18,7 @@ std::string without_extension(std::string_view name) {
 bool is_earlier_output(std::string_view name) { return name.ends_with(".pt.srt"); }
 
 std::string nombre_archivo_original(std::string_view name) {
-  std::string out;
-  append_replaced(out, name, ".pt.srt", ".srt");
-  return out;
+  return replace_all(name, ".pt.srt", ".srt");
 }
 
 bool is_subtitle(std::string_view name) {
@@ -29,9 +28,7 @@ bool is_subtitle(std::string_view name) {
   if (name.size() < kSuffix.size()) return false;
   const std::string_view tail = name.substr(name.size() - kSuffix.size());
   for (std::size_t i = 0; i < kSuffix.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kSuffix[i]) return false;
+    if (to_lower_ascii(tail[i]) != kSuffix[i]) return false;
   }
   return true;
 }
@@ -41,10 +38,10 @@ FileNames derive_names(const std::filesystem::path& archivo_entrada, std::string
   FileNames names;
   names.nombre_archivo = to_utf8(archivo_entrada.filename());
   names.nombre_archivo_sin_extension = without_extension(names.nombre_archivo);
+  names.output_name = names.nombre_archivo_sin_extension;
+  names.output_name.append(".").append(lang).append(".").append(ext);
   names.carpeta_destino = archivo_entrada.parent_path();
-  std::string output_name = names.nombre_archivo_sin_extension;
-  output_name.append(".").append(lang).append(".").append(ext);
-  names.archivo_destino = names.carpeta_destino / from_utf8(output_name);
+  names.archivo_destino = names.carpeta_destino / from_utf8(names.output_name);
   return names;
 }
 

@@ -10,8 +10,9 @@ namespace tradutor {
 struct FileNames {
   std::string nombre_archivo;                // last component of the source, UTF-8
   std::string nombre_archivo_sin_extension;  // nombre_archivo without its extension
+  std::string output_name;                   // "{stem}.{lang}.{ext}", UTF-8
   std::filesystem::path carpeta_destino;     // the source's folder
-  std::filesystem::path archivo_destino;     // "{stem}.{lang}.{ext}" in that folder
+  std::filesystem::path archivo_destino;     // output_name in that folder
 };
 
 FileNames derive_names(const std::filesystem::path& archivo_entrada, std::string_view lang,

@@ -28,14 +28,16 @@ TEST(NamesTest, OutputIsNamedAfterTheStemInTheSourceFolder) {
     // Built from UTF-8: a narrow path string is not UTF-8 on Windows.
     const FileNames names = derive_names(from_utf8(c.source), "pt", "srt");
     EXPECT_EQ(names.nombre_archivo_sin_extension, c.stem);
+    EXPECT_EQ(from_utf8(names.output_name), from_utf8(c.output).filename());
     EXPECT_EQ(names.carpeta_destino, std::filesystem::path("pasta"));
     EXPECT_EQ(names.archivo_destino, from_utf8(c.output));
   }
 }
 
 TEST(NamesTest, LangAndExtGoIntoTheOutputName) {
-  EXPECT_EQ(derive_names("d/Filme.srt", "es", "txt").archivo_destino,
-            std::filesystem::path("d/Filme.es.txt"));
+  const FileNames names = derive_names("d/Filme.srt", "es", "txt");
+  EXPECT_EQ(names.output_name, "Filme.es.txt");
+  EXPECT_EQ(names.archivo_destino, std::filesystem::path("d/Filme.es.txt"));
 }
 
 TEST(NamesTest, EarlierOutputsAreRecognisedWithExactCase) {

@@ -6,16 +6,16 @@
 
 namespace tradutor {
 
-// Appends `text` to `out` with every occurrence of `from` (not empty)
-// replaced by `to`.
-inline void append_replaced(std::string& out, std::string_view text, std::string_view from,
-                            std::string_view to) {
+// `text` with every occurrence of `from` (not empty) replaced by `to`.
+inline std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
   std::size_t pos = 0;
   for (std::size_t hit; (hit = text.find(from, pos)) != std::string_view::npos;
        pos = hit + from.size()) {
     out.append(text.substr(pos, hit - pos)).append(to);
   }
   out.append(text.substr(pos));
+  return out;
 }
 
 }  // namespace tradutor

@@ -57,8 +57,8 @@ TEST(ReadUtf8TextTest, RejectsWhatIsNotUtf8) {
 }
 
 TEST(ReadUtf8TextTest, ReadsALongTextLikeAShortOne) {
-  // Long texts are read a slice at a time; characters, CR LF pairs and
-  // invalid bytes must come out the same wherever a slice ends.
+  // Characters, CR LF pairs and invalid bytes come out the same at every
+  // offset of a long text as in a short one.
   const auto normalised = [](std::string_view bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -71,7 +71,7 @@ TEST(ReadUtf8TextTest, ReadsALongTextLikeAShortOne) {
     }
     return text;
   };
-  // 76 bytes: as the pattern repeats, a slice's end falls at each of its offsets.
+  // 76 bytes, shifted by each of its offsets.
   std::string pattern = test::repeat("ação\r\n", 8);
   pattern.append("\r\r\nçé ");
   std::string bytes;

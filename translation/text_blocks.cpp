@@ -2,15 +2,13 @@
 
 #include <utf8.h>
 
-#include "translation/ascii_run.h"
+#include "translation/characters.h"
 
 namespace tradutor {
 namespace {
 
-// Positions in the text; plain pointers, so that the ASCII skip can read words.
+// Positions in the text.
 using Iter = const char*;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The run of characters satisfying `in_run` around `at`, not reaching back
 // before `begin`: [first, last).
@@ -25,16 +23,7 @@ std::pair<Iter, Iter> run_around(Iter begin, Iter end, Iter at, Pred in_run) {
 
 // `count` code points on from `it`, or `end` if the text ends first.
 Iter advance_code_points(Iter it, Iter end, std::size_t count) {
-  while (count > 0 && it != end) {
-    if (is_ascii(*it)) {
-      const Iter run_end = skip_ascii(it, end, count);
-      count -= static_cast<std::size_t>(run_end - it);
-      it = run_end;
-    } else {
-      utf8::unchecked::next(it);
-      --count;
-    }
-  }
+  for (; count > 0 && it != end; --count) utf8::unchecked::next(it);
   return it;
 }
 

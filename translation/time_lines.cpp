@@ -3,18 +3,62 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "translation/characters.h"
+
 namespace tradutor {
 namespace {
 
 constexpr std::size_t kAnyCount = SIZE_MAX;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The white space a SubRip reader skips in a time line: blanks, and the CR
+// of a CR LF line end.
+bool is_time_line_blank(char c) { return is_blank(c) || c == '\r'; }
+
+// A line and a position in it, with the steps both readers take.
+class LineReader {
+ protected:
+  explicit LineReader(std::string_view line) : line_(line) {}
+
+  bool at_end() const { return at_ == line_.size(); }
+
+  bool take(char c) {
+    if (at_end() || line_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+
+  bool take(std::string_view text) {
+    if (line_.size() - at_ < text.size() || line_.compare(at_, text.size(), text) != 0) {
+      return false;
+    }
+    at_ += text.size();
+    return true;
+  }
+
+  // At least `min` and at most `max` digits, calling `skip` before each (to
+  // pass what may stand between them); a digit more is left for the next
+  // step, which then fails.
+  template <typename Skip>
+  bool digits(std::size_t min, std::size_t max, Skip skip) {
+    std::size_t count = 0;
+    while (count < max) {
+      skip();
+      if (at_end() || !is_digit(line_[at_])) break;
+      ++at_;
+      ++count;
+    }
+    return count >= min;
+  }
+
+  std::string_view line_;
+  std::size_t at_ = 0;
+};
 
 // Reads a time line as a SubRip reader does: exact separators, spaces only
 // where a reader skips them.
-class ExactReader {
+class ExactReader : LineReader {
  public:
-  explicit ExactReader(std::string_view line) : line_(line) {}
+  explicit ExactReader(std::string_view line) : LineReader(line) {}
 
   bool time_line() {
     skip_blanks();
@@ -43,7 +87,7 @@ class ExactReader {
     while (true) {
       const std::size_t before = at_;
       skip_blanks();
-      if (at_ == line_.size()) return true;
+      if (at_end()) return true;
       if (at_ == before) return false;
       if (!(take('X') || take('Y')) || !(take('1') || take('2')) || !take(':') ||
           !digits(1, kAnyCount)) {
@@ -53,38 +97,20 @@ class ExactReader {
   }
 
   void skip_blanks() {
-    while (at_ < line_.size() && (line_[at_] == ' ' || line_[at_] == '\t' || line_[at_] == '\r')) {
-      ++at_;
-    }
+    while (!at_end() && is_time_line_blank(line_[at_])) ++at_;
   }
 
-  bool take(char c) {
-    if (at_ == line_.size() || line_[at_] != c) return false;
-    ++at_;
-    return true;
-  }
-
-  // At least `min` and at most `max` digits; a digit more is left for the
-  // next step, which then fails.
+  // Digits next to each other.
   bool digits(std::size_t min, std::size_t max) {
-    std::size_t count = 0;
-    while (count < max && at_ < line_.size() && is_digit(line_[at_])) {
-      ++at_;
-      ++count;
-    }
-    return count >= min;
+    return LineReader::digits(min, max, [] {});
   }
-
-  std::string_view line_;
-  std::size_t at_ = 0;
 };
 
 // Reads a time line as the service may return it: every space skipped, any
-// separator, any arrow form. Byte by byte: most lines it is given are time
-// lines, read whole.
-class TolerantReader {
+// separator, any arrow form.
+class TolerantReader : LineReader {
  public:
-  explicit TolerantReader(std::string_view line) : line_(line) {}
+  explicit TolerantReader(std::string_view line) : LineReader(line) {}
 
   bool time_line() { return time() && arrow() && time() && coordinates(); }
 
@@ -109,7 +135,7 @@ class TolerantReader {
   bool coordinates() {
     while (true) {
       skip_spaces();
-      if (at_ == line_.size()) return true;
+      if (at_end()) return true;
       if (!(take('X') || take('Y') || take('x') || take('y'))) return false;
       skip_spaces();
       if (!(take('1') || take('2')) || !separator() || !digits(1, kAnyCount)) return false;
@@ -121,24 +147,17 @@ class TolerantReader {
     return take(':') || take(',') || take('.');
   }
 
-  // At least `min` and at most `max` digits, spaces between them skipped.
+  // Digits with spaces before and between them.
   bool digits(std::size_t min, std::size_t max) {
-    std::size_t count = 0;
-    while (count < max) {
-      skip_spaces();
-      if (at_ == line_.size() || !is_digit(line_[at_])) break;
-      ++at_;
-      ++count;
-    }
-    return count >= min;
+    return LineReader::digits(min, max, [this] { skip_spaces(); });
   }
 
-  // Spaces, tabs, CR, and the no-break (U+00A0), thin (U+2009) and narrow
-  // no-break (U+202F) spaces.
+  // The time line's blanks, and the no-break (U+00A0), thin (U+2009) and
+  // narrow no-break (U+202F) spaces.
   void skip_spaces() {
-    while (at_ < line_.size()) {
+    while (!at_end()) {
       const char c = line_[at_];
-      if (c == ' ' || c == '\t' || c == '\r') {
+      if (is_time_line_blank(c)) {
         ++at_;
       } else if (!(c == '\xC2' && take("\u00A0")) &&
                  !(c == '\xE2' && (take("\u2009") || take("\u202F")))) {
@@ -146,23 +165,6 @@ class TolerantReader {
       }
     }
   }
-
-  bool take(char c) {
-    if (at_ == line_.size() || line_[at_] != c) return false;
-    ++at_;
-    return true;
-  }
-
-  bool take(std::string_view text) {
-    if (line_.size() - at_ < text.size() || line_.compare(at_, text.size(), text) != 0) {
-      return false;
-    }
-    at_ += text.size();
-    return true;
-  }
-
-  std::string_view line_;
-  std::size_t at_ = 0;
 };
 
 }  // namespace

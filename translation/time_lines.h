@@ -11,10 +11,11 @@ namespace tradutor {
 // takes it: two times joined by an arrow, where a time is hours (one digit or
 // more), ':', minutes (one or two digits), ':', seconds (one or two digits),
 // ',' or '.', milliseconds (one to three digits), and the arrow is one dash or
-// more and '>' ("-->", or the shortened "->"). Spaces and tabs may stand before
-// the line, around the arrow and at its end, and the end may carry position
-// coordinates ("X1:100 X2:600 Y1:50 Y2:80"). Nothing else: "Às 10:30 -> ali"
-// or a line of digits is not a time line.
+// more and '>' ("-->", or the shortened "->"). Spaces and tabs (and a CR, the
+// rest of a CR LF line end) may stand before the line, around the arrow and at
+// its end, and the end may carry position coordinates ("X1:100 X2:600 Y1:50
+// Y2:80"). Nothing else: "Às 10:30 -> ali" or a line of digits is not a time
+// line.
 bool is_time_line(std::string_view line);
 
 // Whether `line` is recognisably a time line that the translation service

@@ -14,21 +14,20 @@ namespace tradutor {
 namespace {
 
 // Translates `texto` block by block, one request after another, puts back
-// in each translation the block's own time lines and formatting tags, puts
-// each block's separator back after it, and repairs the time lines as the
-// translations arrive (so the translated text is built only once).
+// in each translation the block's own time lines and formatting tags, and
+// puts each block's separator back after it.
 std::string translate_text(const Context& context, Translator& translator, std::string_view texto,
                            std::string_view lang) {
   const std::vector<Block> bloques = cut_into_blocks(texto);
   if (bloques.size() > 1) context.log.append("Traduzindo o arquivo.\n");
-  PunctuationRepair texto_traducido(texto.size() + texto.size() / 8);
+  std::string texto_traducido;
+  texto_traducido.reserve(texto.size() + texto.size() / 8);
   for (const Block& block : bloques) {
     std::string translation = translator.translate(block.text, lang);
     restore_source_forms(block.text, translation);
-    texto_traducido.append(translation);
-    texto_traducido.append(block.separator);
+    texto_traducido.append(translation).append(block.separator);
   }
-  return std::move(texto_traducido).finish();
+  return texto_traducido;
 }
 
 }  // namespace
@@ -49,14 +48,13 @@ void traducir_archivo(const Context& context, const std::filesystem::path& archi
   {
     const std::string texto = read_utf8_text(context.file_system.read(archivo_entrada));
     texto_traducido = translate_text(context, *translator, texto, lang);
-  }  // The source's text is no longer needed: free it before the output is made.
+  }  // The source's text is no longer needed: free it before the repaired copy is made.
+  texto_traducido = repair_punctuation(texto_traducido);
   context.file_system.write_new(names.archivo_destino,
                                 with_line_ends(std::move(texto_traducido), kSystemLineEnd));
 
-  std::string saved_line = "O arquivo traduzido foi salvo como:\n";
-  saved_line.append(display_text(names.nombre_archivo_sin_extension));
-  saved_line.append(".").append(lang).append(".").append(ext).append("\n");
-  context.log.append(saved_line);
+  context.log.append("O arquivo traduzido foi salvo como:\n" + display_text(names.output_name) +
+                     "\n");
   context.log.append("\n");
   ++context.contador_tarefas;
 }

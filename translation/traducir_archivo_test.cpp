@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/identity_translator.h"
+#include "testing/memory_file_system.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/scripted_translator.h"
@@ -14,6 +16,7 @@
 #include "translation/failure.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
+#include "translation/repair.h"
 #include "translation/subtitle_text.h"
 #include "translation/text_blocks.h"
 
@@ -222,6 +225,43 @@ TEST_F(TraducirArchivoTest, RepairsALineSplitAcrossTwoBlocksAsOneLine) {
   EXPECT_EQ(script.requests[1].find("Nota"), std::string::npos);
   EXPECT_EQ(output("a.pt.srt"),
             test::as_written("1\nNota:" + repeat("palavra ", 700) + "00:01 --> 00:02\n"));
+}
+
+TEST(TraducirArchivoRepairTest, RepairsEachLineWholeHoweverTheTranslationsSplitIt) {
+  // A line may come back in several translations (a time line split by the
+  // cut of an over-long line, a repair pattern split across two of them);
+  // each line is repaired whole, whatever the split. The source is three
+  // blocks of 'x' (a line with no break is cut by count, with no separator);
+  // their translations are the three pieces of each text, split anywhere.
+  const std::string texts[] = {
+      "1\n00: 00: 01,000 -> 00: 00: 04,000\nNota: hoje\n\n2\n00:00:05,000 --> 00:00:06,000\n",
+      "Nota: isto -> aquilo: fim\nsem seta: nada\n---> : ->",
+      "a: b\n\n\n-\n>\n: ->",
+  };
+  const std::filesystem::path source = std::filesystem::path("pasta") / "a.srt";
+  test::MemoryFileSystem file_system;
+  file_system.add_source(source, std::string(2 * kBlockSize + 1, 'x'));
+  test::NullLog log;
+  int contador_tarefas = 0;
+  std::vector<std::string> pieces;
+  test::Script script;
+  script.transform = [&](std::string_view) { return pieces.at(script.requests.size() - 1); };
+  const Context context{log, file_system, script.factory(), contador_tarefas};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string whole = repair_punctuation(text);
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      for (std::size_t j = i; j <= text.size(); ++j) {
+        pieces = {text.substr(0, i), text.substr(i, j - i), text.substr(j)};
+        script.requests.clear();
+        traducir_archivo(context, source, "pt", "srt");
+        ASSERT_EQ(script.requests.size(), 3u);
+        ASSERT_EQ(file_system.last_written(), test::as_written(whole))
+            << "split at " << i << " and " << j;
+      }
+    }
+  }
+  EXPECT_EQ(repair_punctuation(texts[1]), "Nota:isto --> aquilo:fim\nsem seta: nada\n---> :-->");
 }
 
 TEST_F(TraducirArchivoTest, KeepsAByteOrderMarkAndSendsIt) {
