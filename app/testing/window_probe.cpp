@@ -30,6 +30,7 @@
 // FOLDER is UTF-8 (the manifest makes the command line UTF-8).
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "translation/paths.h"
 
@@ -70,14 +72,56 @@ int outputs_in(const std::filesystem::path& folder) {
   return count;
 }
 
+bool on_screen(HWND window) {
+  return IsWindow(window) != FALSE && IsWindowVisible(window) != FALSE;
+}
+
 HWND wait_for_window() {
   const Clock::time_point limit = Clock::now() + kWindowWait;
   while (Clock::now() < limit) {
-    if (HWND window = FindWindowW(nullptr, kTitle)) return window;
+    HWND window = FindWindowW(nullptr, kTitle);
+    if (window != nullptr && on_screen(window)) return window;
     Sleep(10);
   }
   return nullptr;
 }
+
+// Notes, from its own thread, when the window leaves the screen and when it
+// is destroyed: a ping may keep the probe's thread waiting for a second.
+class Watch {
+ public:
+  explicit Watch(HWND window) : window_(window), thread_([this] { run(); }) {}
+  ~Watch() {
+    stop_ = true;
+    thread_.join();
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+  std::optional<Clock::time_point> hidden() const { return get(hidden_); }
+  std::optional<Clock::time_point> gone() const { return get(gone_); }
+
+ private:
+  static std::optional<Clock::time_point> get(const std::atomic<Clock::rep>& when) {
+    const Clock::rep ticks = when.load();
+    if (ticks == 0) return std::nullopt;
+    return Clock::time_point(Clock::duration(ticks));
+  }
+  void run() {
+    while (!stop_ && gone_.load() == 0) {
+      const Clock::rep now = Clock::now().time_since_epoch().count();
+      if (hidden_.load() == 0 && !on_screen(window_)) hidden_ = now;
+      if (IsWindow(window_) == FALSE) gone_ = now;
+      Sleep(5);
+    }
+  }
+
+  HWND window_;
+  std::atomic<bool> stop_{false};
+  std::atomic<Clock::rep> hidden_{0};
+  std::atomic<Clock::rep> gone_{0};
+  std::thread thread_;
+};
 
 struct Pings {
   int answered = 0;
@@ -98,6 +142,7 @@ int probe(Mode mode, const std::filesystem::path& folder, int count) {
   GetWindowThreadProcessId(window, &process_id);
   // Held from now on, so that its end can be waited for after the window goes.
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
+  const Watch watch(window);
   std::cout << "window: found\n" << std::flush;
 
   Pings pings;
@@ -106,21 +151,25 @@ int probe(Mode mode, const std::filesystem::path& folder, int count) {
   bool all_seen = false;
   bool first_seen = false;
   Clock::time_point next = found;
-  while (IsWindow(window) != FALSE && Clock::now() - found < kWindowWait + kGoneWait) {
+  while (!watch.hidden() && Clock::now() - found < kWindowWait + kGoneWait) {
     ++ping;
     DWORD_PTR result = 0;
     const Clock::time_point sent = Clock::now();
     const LRESULT ok =
         SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kPingTimeoutMs, &result);
+    const DWORD error = GetLastError();
     const Clock::time_point back = Clock::now();
     if (ok != 0) {
       ++pings.answered;
       if (ms_between(sent, back) > pings.longest_ms) pings.longest_ms = ms_between(sent, back);
-    } else if (IsWindow(window) != FALSE) {
+    } else if (on_screen(window)) {
       ++pings.unanswered;
       std::cout << "ping " << ping << ": unanswered after " << ms_between(sent, back)
-                << " ms (error " << GetLastError() << ")\n"
-                << std::flush;
+                << " ms (error " << error << ")\n";
+    } else {
+      // Windows judges a window on the screen; this one left it meanwhile.
+      std::cout << "ping " << ping << ": no answer after " << ms_between(sent, back)
+                << " ms, the window leaving the screen meanwhile\n";
     }
 
     const int outputs = outputs_in(folder);
@@ -144,20 +193,22 @@ int probe(Mode mode, const std::filesystem::path& folder, int count) {
     std::cout << std::flush;
 
     next += kPingPeriod;
-    const Clock::time_point now = Clock::now();
-    if (next > now) {
-      Sleep(static_cast<DWORD>(ms_between(now, next)));
-    } else {
-      next = now;
-    }
+    while (!watch.hidden() && Clock::now() < next) Sleep(5);
+    if (next < Clock::now()) next = Clock::now();
   }
-  const bool window_gone = IsWindow(window) == FALSE;
-  const Clock::time_point gone = Clock::now();
+  // After the screen, the window itself.
+  const Clock::time_point limit = Clock::now() + kGoneWait;
+  while (!watch.gone() && Clock::now() < limit) Sleep(5);
 
   std::cout << "pings: " << pings.answered << " answered, " << pings.unanswered
             << " unanswered, longest answer " << pings.longest_ms << " ms\n";
-  int status = pings.unanswered == 0 && window_gone ? 0 : 1;
-  if (!window_gone) std::cout << "window: still there after " << ms_between(found, gone) << " ms\n";
+  int status = pings.unanswered == 0 && watch.gone() ? 0 : 1;
+  if (watch.hidden()) {
+    std::cout << "window: left the screen after " << ms_between(found, *watch.hidden()) << " ms";
+    if (watch.gone()) std::cout << ", gone after " << ms_between(found, *watch.gone()) << " ms";
+    std::cout << "\n";
+  }
+  if (!watch.gone()) std::cout << "window: still there\n";
   if (mode == Mode::kPing && !all_seen) {
     std::cout << "all outputs: not all " << count << " were there while the window was\n";
   }
@@ -166,7 +217,13 @@ int probe(Mode mode, const std::filesystem::path& folder, int count) {
       std::cout << "close: no output appeared while the window was there\n";
       status = 1;
     } else {
-      std::cout << "close to window gone: " << ms_between(*closed, gone) << " ms\n";
+      if (watch.hidden()) {
+        std::cout << "close to window off the screen: " << ms_between(*closed, *watch.hidden())
+                  << " ms\n";
+      }
+      if (watch.gone()) {
+        std::cout << "close to window gone: " << ms_between(*closed, *watch.gone()) << " ms\n";
+      }
       if (process != nullptr &&
           WaitForSingleObject(process, static_cast<DWORD>(kGoneWait.count())) == WAIT_OBJECT_0) {
         std::cout << "close to process end: " << ms_between(*closed, Clock::now()) << " ms\n";

@@ -9,7 +9,10 @@
 #   1. The whole batch: every ping answered; the log names the four outputs;
 #      each output is the repaired translation with CR LF line ends; the
 #      first output was there while the others were not yet, and the window
-#      answered between the first output and the last.
+#      answered between the first output and the last; and it was drawn
+#      anew meanwhile: pictures of the screen once the first output is there
+#      and once the third is must differ (by the log's new lines; the
+#      pictures are kept as BUILD_DIR/live-window-check/batch.*.png).
 #   2. A close (WM_CLOSE, the X button or Alt+F4) posted once the first
 #      output is there: the program ends (within 10 seconds, a guard: it
 #      should take well under one), with status 0, no summary in the log;
@@ -54,22 +57,50 @@ make_folder() {  # name
 
 # Runs the probe and the driver side by side on the folder $work/NAME, made
 # afresh; the probe's arguments follow the folder's name. Leaves the folder in
-# $folder, the outputs in $work/NAME.{probe,driver}.{out,err} and the exit
-# statuses in $probe_status and $driver_status.
+# $folder, the outputs in $work/NAME.{probe,driver}.{out,err}, the exit
+# statuses in $probe_status and $driver_status, and in ping mode the
+# pictures of take_pictures.
 run() {  # name probe-mode [probe-args...]
-  local name=$1 mode=$2 windows_folder probe_pid
+  local name=$1 mode=$2 windows_folder probe_pid pictures_pid=
   shift 2
   folder=$(make_folder "$name")
+  rm -f "$work/$name".*.ppm
   # Wine's drive Z: is the root of the Linux file system.
   windows_folder="Z:${folder//\//\\}"
   probe_status=0
   driver_status=0
+  if [ "$mode" = ping ]; then
+    take_pictures "$folder" "$name" &
+    pictures_pid=$!
+  fi
   "$here/wine-run.sh" "$build" "$probe" "$mode" "$windows_folder" "$@" \
     >"$work/$name.probe.out" 2>"$work/$name.probe.err" &
   probe_pid=$!
   "$here/wine-run.sh" "$build" "$driver" traduzir-servico "$windows_folder" "$latency_ms" \
     >"$work/$name.driver.out" 2>"$work/$name.driver.err" || driver_status=$?
   wait "$probe_pid" || probe_status=$?
+  if [ -n "$pictures_pid" ]; then
+    kill "$pictures_pid" 2>/dev/null || true
+    wait "$pictures_pid" 2>/dev/null || true
+  fi
+}
+
+# Pictures of the screen (the window sits at its origin, there being no
+# window manager) once the first output is in FOLDER and once all but the
+# last are: $work/NAME.first.ppm and $work/NAME.later.ppm.
+take_pictures() {  # folder name
+  local taken=0 outputs deadline=$((SECONDS + 90))
+  while [ $taken -lt 2 ] && [ $SECONDS -lt $deadline ]; do
+    outputs=$(find "$1" -maxdepth 1 -name '*.pt.srt' | wc -l)
+    if [ $taken -eq 0 ] && [ "$outputs" -ge 1 ]; then
+      import -window root "ppm:$work/$2.first.ppm"
+      taken=1
+    elif [ $taken -eq 1 ] && [ "$outputs" -ge $((files - 1)) ]; then
+      import -window root "ppm:$work/$2.later.ppm"
+      taken=2
+    fi
+    sleep 0.05
+  done
 }
 
 wine_failed_to_start() {  # name
@@ -151,13 +182,29 @@ if [ -z "$first_ping" ] || [ -z "$all_ping" ] || [ "$first_count" -ge "$files" ]
   echo "batch: the outputs did not come one after another while the window answered" >&2
   status=1
 fi
+# The log on the screen: the window's picture once the first output was
+# there and once all but the last were must differ (by the later files'
+# lines), as they could not if the window were not drawn during the batch.
+changed=
+if [ -f "$work/batch.first.ppm" ] && [ -f "$work/batch.later.ppm" ]; then
+  changed=$(compare -metric AE "$work/batch.first.ppm" "$work/batch.later.ppm" null: 2>&1 || true)
+  convert "$work/batch.first.ppm" -crop 760x520+0+0 +repage "$work/batch.first.png"
+  convert "$work/batch.later.ppm" -crop 760x520+0+0 +repage "$work/batch.later.png"
+  rm -f "$work"/batch.*.ppm
+fi
+if ! [[ $changed =~ ^[0-9]+$ ]] || [ "$changed" -eq 0 ]; then
+  echo "batch: the window was not drawn anew between the first output and the" \
+    "$((files - 1))th (pictures: $work/batch.{first,later}.png; compare said: ${changed:-nothing})" >&2
+  status=1
+fi
 pings=$(report batch pings)
 if [ $status -ne 0 ]; then
   show batch
   exit $status
 fi
 echo "A batch of $files files at ${latency_ms} ms a request under wine: pings $pings;" \
-  "the first output after ${first%%,*}, all $files after ${all%%,*} (pings $first_ping and $all_ping)"
+  "the first output ${first%%,*}, all $files ${all%%,*} (pings $first_ping and $all_ping);" \
+  "$changed pixels of the window drawn anew in between (pictures: $work/batch.{first,later}.png)"
 
 # 2. A close once the first output is there.
 run_with_retry close close
