@@ -193,8 +193,8 @@ if [ -f "$work/batch.first.ppm" ] && [ -f "$work/batch.later.ppm" ]; then
   rm -f "$work"/batch.*.ppm
 fi
 if ! [[ $changed =~ ^[0-9]+$ ]] || [ "$changed" -eq 0 ]; then
-  echo "batch: the window was not drawn anew between the first output and the" \
-    "$((files - 1))th (pictures: $work/batch.{first,later}.png; compare said: ${changed:-nothing})" >&2
+  echo "batch: the window was not drawn anew between the first output and output" \
+    "$((files - 1)) (pictures: $work/batch.{first,later}.png; compare said: ${changed:-nothing})" >&2
   status=1
 fi
 pings=$(report batch pings)
@@ -243,5 +243,6 @@ if [ $status -ne 0 ]; then
   show close
   exit $status
 fi
-echo "Closed once the first output was there: the program ended $close_ms ms after the close," \
+echo "Closed once the first output was there: the window left the screen" \
+  "$(report close 'close to window off the screen') after the close, the program ended $close_ms ms after it," \
   "status 0, $written complete outputs of $files, no temporary file; pings $(report close pings)"
