@@ -14,18 +14,23 @@
 //       window (its X button, Alt+F4) and notes how long the window and its
 //       process took to go.
 //
-// It prints a short report, one "key: value" line each:
+// Only a window on the screen is pinged (Windows judges those): the pings end
+// once it leaves the screen, and one then left unanswered is reported apart.
+// It prints a short report, one "key: value" line each (times in ms since the
+// window was found, unless said otherwise):
 //   window: found
-//   pings: ANSWERED answered, UNANSWERED unanswered, longest answer MS ms
+//   ping N: unanswered after MS ms (error E)                         (each)
 //   first output: after MS ms, ping N, K of COUNT outputs there      (ping)
 //   all outputs: after MS ms, ping N                                 (ping)
 //   close: posted after MS ms, ping N, K outputs there               (close)
+//   pings: ANSWERED answered, UNANSWERED unanswered, longest answer MS ms
+//   window: left the screen after MS ms, gone after MS ms
+//   close to window off the screen: MS ms                            (close)
 //   close to window gone: MS ms                                      (close)
 //   close to process end: MS ms                                      (close)
-// (times since the window was found). Exit status: 0 when every ping was
-// answered (and, for close, the window and its process went), 1 when a ping
-// went unanswered or something did not happen, 2 on wrong arguments, 3 when
-// no window appeared within a minute.
+// Exit status: 0 when every ping was answered and the window went (and, for
+// close, its process ended), 1 when a ping went unanswered or something did
+// not happen, 2 on wrong arguments, 3 when no window appeared within a minute.
 //
 // FOLDER is UTF-8 (the manifest makes the command line UTF-8).
 #include <windows.h>
