@@ -8,7 +8,10 @@
 #      over HTTPS, through Schannel and the Windows certificate store), and
 #      translates a folder "Legendas de São João" holding "Ação.srt" through
 #      the real window, once with a scripted translator and once with the
-#      real client against a fake service over HTTPS,
+#      real client against a fake service over HTTPS, and checks that the
+#      window answers Windows' messages during a batch of four files (from
+#      another process, as Windows judges a hung window) and that closing
+#      it mid-batch ends the program, leaving only complete outputs,
 #   4. stages the program as BUILD/stage/{bin,lib} and checks that nothing
 #      it loads is missing,
 #   5. makes the setup program and the portable zip (BUILD/dist), and checks
@@ -67,6 +70,9 @@ stage "A folder translated through the window under wine"
 bash scripts/windows/check-batch.sh "$build" "$driver"
 stage "A folder translated through the window and the real client, over HTTPS, under wine"
 bash scripts/windows/check-https-batch.sh "$build" "$driver"
+stage "The window answers Windows during a batch, and a close stops the batch, under wine"
+bash scripts/windows/check-live-window.sh "$build" "$driver" \
+  "$build/program/app/testing/tradutor_window_probe.exe"
 
 stage "Staged folder"
 rm -rf "$build/stage"
