@@ -14,8 +14,9 @@
 #      and once the third is must differ (by the log's new lines; the
 #      pictures are kept as BUILD_DIR/live-window-check/batch.*.png).
 #   2. A close (WM_CLOSE, the X button or Alt+F4) posted once the first
-#      output is there: the program ends (within 10 seconds, a guard: it
-#      should take well under one), with status 0, no summary in the log;
+#      output is there: the program ends (within 10 seconds, a guard: the
+#      window leaves the screen within a fraction of a second, and wine
+#      takes about 2 s more to let it go), with status 0, no summary in the log;
 #      what was written is complete, fewer than four outputs, no temporary
 #      file left, the sources unchanged.
 # Wine now and then fails to start a program ("wine client error"): such a
