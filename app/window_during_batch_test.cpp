@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         Close{"Sair",
               [](Tcl_Interp* interp) { call(interp, {".menubar.menu_arquivo", "invoke", 1}); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(WindowDuringBatchTest, AStopDuringAPauseBeforeANewTryEndsItThere) {
   subtitles(1);

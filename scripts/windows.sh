@@ -13,7 +13,8 @@
 #      another process, as Windows judges a hung window) and that closing
 #      it mid-batch ends the program, leaving only complete outputs,
 #   4. stages the program as BUILD/stage/{bin,lib} and checks that nothing
-#      it loads is missing,
+#      it loads is missing, and that a copy of it without its lib folder
+#      shows the start-up failure box and ends when the box is closed,
 #   5. makes the setup program and the portable zip (BUILD/dist), and checks
 #      the setup program's script: Brazilian Portuguese on every page,
 #   6. runs the setup program under wine and checks that it installs the
@@ -78,6 +79,10 @@ stage "Staged folder"
 rm -rf "$build/stage"
 cmake --install "$build/program" --prefix "$build/stage" --strip >/dev/null
 bash scripts/windows/check-stage.sh "$build/stage"
+
+stage "A start that fails, under wine: the staged program without its lib folder"
+bash scripts/windows/check-startup-failure.sh "$build" "$build/stage" \
+  "$build/program/app/testing/tradutor_startup_box_closer.exe"
 
 stage "Setup program and zip"
 rm -rf "$build/dist"

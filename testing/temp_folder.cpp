@@ -8,6 +8,13 @@
 
 #include "translation/paths.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "translation/extended_path.h"
+#include "translation/windows_folder.h"
+#endif
+
 namespace tradutor::test {
 
 TempFolder::TempFolder() {
@@ -24,6 +31,33 @@ TempFolder::TempFolder() {
   throw std::runtime_error("could not create a temporary folder");
 }
 
+#ifdef _WIN32
+namespace {
+
+// Removes `path` (in the long form) and everything under it, with the
+// system's own calls: the C++ library's can neither list nor remove past 260
+// characters there, which the tests of long paths reach.
+void remove_tree(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesW(path.c_str(), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                       ? FILE_ATTRIBUTE_DIRECTORY
+                                       : FILE_ATTRIBUTE_NORMAL);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
+    return;
+  }
+  std::vector<std::filesystem::path> names;
+  list_folder_names(path, names);
+  for (const auto& name : names) remove_tree(path / name);
+  RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+TempFolder::~TempFolder() { remove_tree(extended_length(path_)); }
+#else
 TempFolder::~TempFolder() {
   std::error_code ignored;
   // Tests may leave folders without write permission; give it back first.
@@ -36,6 +70,7 @@ TempFolder::~TempFolder() {
   }
   std::filesystem::remove_all(path_, ignored);
 }
+#endif
 
 std::filesystem::path TempFolder::write(std::string_view name, std::string_view content) const {
   auto file = path_ / from_utf8(name);

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace tradutor {
 namespace {
@@ -12,8 +15,13 @@ bool starts_with(std::wstring_view text, std::wstring_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// GetFullPathNameW's answer for `path`: absolute, '\' only, "." and ".."
-// resolved; empty when it fails.
+bool is_drive_letter(wchar_t unit) {
+  return (unit >= L'A' && unit <= L'Z') || (unit >= L'a' && unit <= L'z');
+}
+
+// GetFullPathNameW's answer for `path`: absolute; empty when it fails. Only
+// for the forms that need the current folder of another drive ("C:x") or the
+// current drive ("\x"): it trims the dots and spaces at the end of names.
 std::wstring full_path(const std::wstring& path) {
   std::wstring full(path.size() + MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -29,18 +37,63 @@ std::wstring full_path(const std::wstring& path) {
   return {};
 }
 
+// `root` ("\\?\C:" or "\\?\UNC\server\share") followed by the parts of
+// `rest`, cleaned.
+std::wstring join_clean(std::wstring root, std::wstring_view rest) {
+  std::vector<std::wstring_view> parts;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find(L'\\'), rest.size());
+    const std::wstring_view part = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (part.empty() || part == L".") continue;
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  if (parts.empty()) root += L'\\';
+  for (const std::wstring_view part : parts) {
+    root += L'\\';
+    root += part;
+  }
+  return root;
+}
+
 }  // namespace
 
 std::filesystem::path extended_length(const std::filesystem::path& path) {
-  const std::wstring& native = path.native();
-  if (starts_with(native, LR"(\\?\)") || starts_with(native, LR"(\\.\)") || native.empty()) {
-    return path;
+  std::wstring text = path.native();
+  std::replace(text.begin(), text.end(), L'/', L'\\');
+  if (text.empty() || starts_with(text, LR"(\\?\)") || starts_with(text, LR"(\\.\)")) {
+    return text;
   }
-  const std::wstring full = full_path(native);
-  if (full.empty()) return path;
-  if (starts_with(full, LR"(\\?\)") || starts_with(full, LR"(\\.\)")) return full;
-  if (starts_with(full, LR"(\\)")) return LR"(\\?\UNC\)" + full.substr(2);
-  return LR"(\\?\)" + full;
+  if (starts_with(text, LR"(\\)")) {
+    // \\server\share\...: the share is the root.
+    const std::size_t server_end = text.find(L'\\', 2);
+    if (server_end == std::wstring::npos || server_end == 2) return path;
+    const std::size_t share_end = std::min(text.find(L'\\', server_end + 1), text.size());
+    if (share_end == server_end + 1) return path;
+    return join_clean(LR"(\\?\UNC\)" + text.substr(2, share_end - 2),
+                      std::wstring_view(text).substr(share_end));
+  }
+  if (text.size() >= 3 && is_drive_letter(text[0]) && text[1] == L':' && text[2] == L'\\') {
+    return join_clean(LR"(\\?\)" + text.substr(0, 2), std::wstring_view(text).substr(2));
+  }
+  if (text.size() >= 2 && text[1] == L':') {
+    // "C:x", relative to the current folder of that drive.
+    const std::wstring full = full_path(text);
+    return full.empty() ? path : extended_length(full);
+  }
+  if (text.front() == L'\\') {
+    // "\x", on the current drive.
+    const std::wstring full = full_path(text);
+    return full.empty() ? path : extended_length(full);
+  }
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error || !current.is_absolute()) return path;
+  return extended_length(current.native() + L'\\' + text);
 }
 
 }  // namespace tradutor

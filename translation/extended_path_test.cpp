@@ -23,6 +23,15 @@ TEST(ExtendedPathTest, MakesEveryPathAbsoluteWithBackslashesInTheLongForm) {
       {LR"(C:\a\.\b\..\c.srt)", LR"(\\?\C:\a\c.srt)"},
       {LR"(\\servidor\legendas\Filme.srt)", LR"(\\?\UNC\servidor\legendas\Filme.srt)"},
       {L"//servidor/legendas/Filme.srt", LR"(\\?\UNC\servidor\legendas\Filme.srt)"},
+      // Doubled and trailing separators; ".." never past the drive or the share.
+      {LR"(C:\Users\\Ana\Séries\)", LR"(\\?\C:\Users\Ana\Séries)"},
+      {LR"(C:\)", LR"(\\?\C:\)"},
+      {LR"(C:\a\..\..\b.srt)", LR"(\\?\C:\b.srt)"},
+      {LR"(\\servidor\legendas\..\..\b.srt)", LR"(\\?\UNC\servidor\legendas\b.srt)"},
+      // Names that end in dots or spaces, which Windows' own clean-up trims
+      // and the folder's listing gives as they are; "..." is a name too.
+      {LR"(C:\Temporada 1 \Filme.srt )", LR"(\\?\C:\Temporada 1 \Filme.srt )"},
+      {LR"(C:\Séries.\a..\...\b.)", LR"(\\?\C:\Séries.\a..\...\b.)"},
       // Already in the long form, or a device: kept.
       {LR"(\\?\C:\a\b.srt)", LR"(\\?\C:\a\b.srt)"},
       {LR"(\\?\UNC\servidor\x\b.srt)", LR"(\\?\UNC\servidor\x\b.srt)"},

@@ -220,7 +220,8 @@ TEST_F(FolderBatchTest, AStopLeavesTheBatchWithoutALineOrTheFileUnderWay) {
   while (long_text.size() <= 6000) long_text += "1\n00:00:01,000 --> 00:00:02,000\nhello there\n\n";
   folder.write("b.srt", long_text);
   Names order = listing_order(folder.path());
-  const auto at = std::find(order.begin(), order.end(), "b.srt") - order.begin();
+  const auto at =
+      static_cast<std::size_t>(std::find(order.begin(), order.end(), "b.srt") - order.begin());
   script.stop_on_request = static_cast<int>(at) + 2;
   const std::string before = log.text();
 
@@ -228,7 +229,7 @@ TEST_F(FolderBatchTest, AStopLeavesTheBatchWithoutALineOrTheFileUnderWay) {
 
   std::string expected_log;
   Names expected_names{"a.srt", "b.srt", "c.srt"};
-  for (std::ptrdiff_t i = 0; i < at; ++i) {
+  for (std::size_t i = 0; i < at; ++i) {
     const std::string output = order[i].substr(0, 1) + ".pt.srt";
     expected_log += saved_line(output) + "\n";
     expected_names.push_back(output);

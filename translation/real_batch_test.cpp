@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "testing/log_lines.h"
@@ -18,6 +20,8 @@
 #include "translation/real_file_system.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "translation/extended_path.h"
 #endif
 
@@ -98,11 +102,35 @@ std::filesystem::path name_that_is_no_text(const std::string& stem, const std::s
 #endif
 }
 
+// Creates the file `path` holding `content` with the system's own call (on
+// Windows CreateFileW, which NTFS lets make such a name). False when the
+// system refuses the name: wine keeps a file under a Linux name, in UTF-8,
+// and refuses a name that has an unpaired surrogate.
+bool create_by_the_system(const std::filesystem::path& path, std::string_view content) {
+#ifdef _WIN32
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) != 0 &&
+      written == content.size();
+  CloseHandle(file);
+  return ok;
+#else
+  TempFolder::write_at(path, content);
+  return true;
+#endif
+}
+
 TEST_F(RealBatchTest, TranslatesBesideAndUnderNamesThatAreNoText) {
   const std::filesystem::path odd_subtitle = name_that_is_no_text("Filme ", ".srt");
   const std::filesystem::path odd_other = name_that_is_no_text("Notas ", ".txt");
-  TempFolder::write_at(temp_.path() / odd_subtitle, "1\nola\n");
-  TempFolder::write_at(temp_.path() / odd_other, "nada\n");
+  if (!create_by_the_system(temp_.path() / odd_subtitle, "1\nola\n")) {
+    GTEST_SKIP() << "this system refuses such a name (wine does); "
+                    "RealBatchTest.TranslatesANameThatIsNoTextAsTheSystemListsIt stands in";
+  }
+  ASSERT_TRUE(create_by_the_system(temp_.path() / odd_other, "nada\n"));
   temp_.write("Ação.srt", "1\nmundo\n");
 
   run(temp_.path());
@@ -122,6 +150,75 @@ TEST_F(RealBatchTest, TranslatesBesideAndUnderNamesThatAreNoText) {
   EXPECT_TRUE(log_.text() == saved_odd + saved_normal + test::summary_line(2) ||
               log_.text() == saved_normal + saved_odd + test::summary_line(2))
       << log_.text();
+}
+
+// Where the disk refuses such names (wine), the disk holds them under stand-in
+// names, and this FileSystem shows the real disk's files to the batch under
+// the names NTFS would list: every name the batch hands back must be the
+// listed one, unit for unit, or the disk has no such file.
+class NamesAsListed : public FileSystem {
+ public:
+  NamesAsListed(FileSystem& disk, std::filesystem::path on_disk, std::filesystem::path listed)
+      : disk_(disk), on_disk_(std::move(on_disk)), listed_(std::move(listed)) {}
+
+  std::vector<std::filesystem::path> list(const std::filesystem::path& folder) override {
+    std::vector<std::filesystem::path> names = disk_.list(folder);
+    for (auto& name : names) name = to_listed(name);
+    return names;
+  }
+  bool exists(const std::filesystem::path& path) override { return disk_.exists(to_disk(path)); }
+  std::string read(const std::filesystem::path& path) override { return disk_.read(to_disk(path)); }
+  void write_new(const std::filesystem::path& path, std::string_view content) override {
+    disk_.write_new(to_disk(path), content);
+  }
+  void remove_stale_temporaries(const std::filesystem::path& folder) override {
+    disk_.remove_stale_temporaries(folder);
+  }
+
+ private:
+  // The stand-in's stem stands for the listed stem, whatever follows it.
+  std::filesystem::path swap(const std::filesystem::path& path, const std::filesystem::path& from,
+                             const std::filesystem::path& to) const {
+    const auto name = path.filename().native();
+    const auto& stem = from.native();
+    if (name.compare(0, stem.size(), stem) != 0) return path;
+    return path.parent_path() / (to.native() + name.substr(stem.size()));
+  }
+  std::filesystem::path to_listed(const std::filesystem::path& path) const {
+    return swap(path, on_disk_, listed_);
+  }
+  std::filesystem::path to_disk(const std::filesystem::path& path) const {
+    return swap(path, listed_, on_disk_);
+  }
+
+  FileSystem& disk_;
+  std::filesystem::path on_disk_;
+  std::filesystem::path listed_;
+};
+
+TEST_F(RealBatchTest, TranslatesANameThatIsNoTextAsTheSystemListsIt) {
+  const std::filesystem::path odd_stem = name_that_is_no_text("Filme ", "");
+  temp_.write("Filme X.srt", "1\nola\n");
+  temp_.write("Filme X.txt", "nada\n");
+  temp_.write("Ação.srt", "1\nmundo\n");
+  NamesAsListed listed(disk_, "Filme X", odd_stem);
+
+  script_.transform = test::upper_ascii;
+  translate_folder(Context{log_, listed, script_.factory(), contador_tarefas_}, temp_.path());
+
+  // Written under the listed name, which the disk holds as its stand-in.
+  EXPECT_EQ(read_file(temp_.path() / "Filme X.pt.srt"), as_written("1\nOLA\n"));
+  EXPECT_EQ(read_file(temp_.path() / from_utf8("Ação.pt.srt")), as_written("1\nMUNDO\n"));
+  std::vector<std::string> expected{"Filme X.srt", "Filme X.pt.srt", "Filme X.txt", "Ação.srt",
+                                    "Ação.pt.srt"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted_names(temp_.path()), expected);
+  const std::string saved_odd = test::saved_lines("Filme \xEF\xBF\xBD.pt.srt");
+  const std::string saved_normal = test::saved_lines("Ação.pt.srt");
+  EXPECT_TRUE(log_.text() == saved_odd + saved_normal + test::summary_line(2) ||
+              log_.text() == saved_normal + saved_odd + test::summary_line(2))
+      << log_.text();
+  EXPECT_EQ(contador_tarefas_, 2);
 }
 
 TEST_F(RealBatchTest, WorksInsideAFolderWhoseNameIsNotAscii) {
@@ -152,17 +249,17 @@ TEST_F(RealBatchTest, TranslatesInAFolderWhosePathIsPastTheOldLimit) {
   const std::string part = "Série – Temporada 1 [1080p] WEB-DL ";
   while (folder.native().size() < 250) folder /= from_utf8(part);
   std::filesystem::create_directories(on_disk(folder));
-  const std::string near = std::string(36, 'n') + ".srt";  // its output passes 260
-  const std::string far = std::string(80, 'f') + ".srt";   // its own path passes 260
-  ASSERT_GE(folder.native().size() + 1 + near.size(), 250u);
-  ASSERT_GT(folder.native().size() + 1 + far.size(), 260u);
-  for (const std::string& name : {near, far}) {
+  const std::string output_past = std::string(36, 'n') + ".srt";  // its output passes 260
+  const std::string source_past = std::string(80, 'f') + ".srt";  // its own path passes 260
+  ASSERT_GE(folder.native().size() + 1 + output_past.size(), 250u);
+  ASSERT_GT(folder.native().size() + 1 + source_past.size(), 260u);
+  for (const std::string& name : {output_past, source_past}) {
     TempFolder::write_at(on_disk(folder / name), "1\nola\n");
   }
 
   run(folder);
 
-  for (const std::string& name : {near, far}) {
+  for (const std::string& name : {output_past, source_past}) {
     const std::string output = name.substr(0, name.size() - 4) + ".pt.srt";
     EXPECT_EQ(read_file(on_disk(folder / output)), as_written("1\nOLA\n")) << output;
     EXPECT_NE(log_.text().find(test::saved_lines(output)), std::string::npos) << log_.text();

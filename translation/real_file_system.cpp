@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "translation/failure.h"
 #include "translation/system_errors.h"
@@ -110,10 +111,13 @@ class File {
   int fd_;
 };
 
-// Removes a file we created, unless told it is to be kept.
+// Removes a file we created, unless told it is to be kept. On Windows, a file
+// that another program still holds when the removal gives up is put in
+// `held`, for a later try.
 class RemoveUnlessKept {
  public:
-  explicit RemoveUnlessKept(fs::path path) : path_(std::move(path)) {}
+  explicit RemoveUnlessKept(fs::path path, std::vector<fs::path>* held = nullptr)
+      : path_(std::move(path)), held_(held) {}
   ~RemoveUnlessKept();
   RemoveUnlessKept(const RemoveUnlessKept&) = delete;
   RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
@@ -121,6 +125,7 @@ class RemoveUnlessKept {
 
  private:
   fs::path path_;
+  [[maybe_unused]] std::vector<fs::path>* held_;
   bool kept_ = false;
 };
 
@@ -220,12 +225,20 @@ DWORD attributes_of(const fs::path& path, DWORD& error) {
   return attributes;
 }
 
+unsigned long remove_file(const fs::path& path) {
+  return DeleteFileW(path.c_str()) ? 0 : GetLastError();
+}
+
 RemoveUnlessKept::~RemoveUnlessKept() {
   if (kept_) return;
-  // Best effort: whatever is left, a later batch's sweep removes.
-  retry_while_busy(
-      [&]() -> unsigned long { return DeleteFileW(path_.c_str()) ? 0 : GetLastError(); },
-      held_by_another_program, sleep_for);
+  const unsigned long error =
+      retry_while_busy([&] { return remove_file(path_); }, held_by_another_program, sleep_for);
+  if (error == 0 || held_ == nullptr || !held_by_another_program(error)) return;
+  try {
+    held_->push_back(path_);
+  } catch (...) {
+    // Out of memory: the sweep of a later batch removes it once it is stale.
+  }
 }
 
 // Takes the hidden attribute off `path`, which is to become the output.
@@ -243,6 +256,15 @@ void unhide(const fs::path& path) {
 }  // namespace
 
 #ifdef _WIN32
+RealFileSystem::~RealFileSystem() { remove_held_temporaries(); }
+
+void RealFileSystem::remove_held_temporaries() noexcept {
+  std::erase_if(held_temporaries_, [](const fs::path& path) {
+    const unsigned long error = remove_file(path);
+    return error == 0 || !held_by_another_program(error);
+  });
+}
+
 unsigned long RealFileSystem::move_without_replacing(const fs::path& from, const fs::path& to) {
   // Without MOVEFILE_REPLACE_EXISTING it never replaces, on any file system.
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
@@ -270,6 +292,7 @@ std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path&
 
 void RealFileSystem::remove_stale_temporaries(const fs::path& folder) {
 #ifdef _WIN32
+  remove_held_temporaries();
   tradutor::remove_stale_temporaries(extended_length(folder), fs::file_time_type::clock::now());
 #else
   tradutor::remove_stale_temporaries(folder, fs::file_time_type::clock::now());
@@ -376,7 +399,11 @@ void RealFileSystem::write_new(const fs::path& given, std::string_view content) 
   auto [temporary, fd] = create_temporary_beside(path);
   // In this order, so that the file is closed before it is removed: Windows
   // cannot remove a file that is open.
+#ifdef _WIN32
+  RemoveUnlessKept remove_temporary(temporary, &held_temporaries_);
+#else
   RemoveUnlessKept remove_temporary(temporary);
+#endif
   File file(fd);
   write_and_close(file, content);
 
@@ -389,6 +416,11 @@ void RealFileSystem::write_new(const fs::path& given, std::string_view content) 
   if (error == 0) {
     remove_temporary.keep();
     return;
+  }
+  // Held past every try. ERROR_ACCESS_DENIED may well be a folder that
+  // cannot be written; these two only ever mean another program.
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+    throw Failure("o arquivo traduzido está aberto em outro programa");
   }
   fail(win32_error(error), ErrorSubject::kOutput);
 #else

@@ -15,7 +15,12 @@
 // On Windows every path goes to the system in the extended-length form
 // (extended_path.h), so that a deep folder passes the 260-character limit,
 // and the move and the removal of the temporary file are tried again for
-// about 2 seconds while another program (an antivirus) holds the file.
+// about 2 seconds each while another program (an antivirus) holds the file.
+// A temporary file still held when its removal gives up cannot be removed
+// until that program lets go of it: it is removed at the next sweep (the
+// next batch's start) or when the RealFileSystem goes (the program's end),
+// whichever comes first, rather than by waiting longer, which would keep the
+// window unanswered past the 5 seconds after which Windows calls it hung.
 #pragma once
 
 #include <utility>
@@ -44,6 +49,10 @@ class RealFileSystem : public FileSystem {
   RealFileSystem() = default;
   explicit RealFileSystem(Moves moves) : moves_(moves) {}
 #ifdef _WIN32
+  ~RealFileSystem() override;
+  RealFileSystem(const RealFileSystem&) = delete;
+  RealFileSystem& operator=(const RealFileSystem&) = delete;
+
   // The no-replace move: 0 or the system's error. It is tried again with the
   // pauses of busy_retry.h, waited out by `pause`, while another program
   // holds the file. Tests give a move that fails and record the pauses; the
@@ -75,6 +84,9 @@ class RealFileSystem : public FileSystem {
 #ifdef _WIN32
   Mover move_ = move_without_replacing;
   std::function<void(std::chrono::milliseconds)> pause_ = sleep_for;
+  // Temporary files whose removal another program held up; see above.
+  std::vector<std::filesystem::path> held_temporaries_;
+  void remove_held_temporaries() noexcept;
 #endif
 };
 

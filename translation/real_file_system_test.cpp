@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "translation/busy_retry.h"
@@ -219,14 +221,24 @@ TEST(RealFileSystemTest, TheMoveIsTriedAgainWhileAnotherProgramHoldsTheFile) {
 }
 
 TEST(RealFileSystemTest, AFileHeldLongerFailsAsAnyDeniedMoveAndLeavesNothing) {
-  test::TempFolder folder;
-  HeldMove held{ERROR_ACCESS_DENIED, 1000};
-  EXPECT_EQ(reason_of([&] { held.file_system().write_new(folder.path() / "a.pt.srt", "x"); }),
-            "sem permissão para gravar na pasta");
-  EXPECT_EQ(held.tries, static_cast<int>(busy_pauses().size()) + 1);
-  const auto table = busy_pauses();
-  EXPECT_EQ(held.pauses, std::vector<std::chrono::milliseconds>(table.begin(), table.end()));
-  EXPECT_EQ(sorted_names(folder.path()), Names{});
+  // A denied move may be a folder that cannot be written; the other two
+  // errors only ever mean another program.
+  const std::pair<DWORD, const char*> cases[] = {
+      {ERROR_ACCESS_DENIED, "sem permissão para gravar na pasta"},
+      {ERROR_SHARING_VIOLATION, "o arquivo traduzido está aberto em outro programa"},
+      {ERROR_LOCK_VIOLATION, "o arquivo traduzido está aberto em outro programa"},
+  };
+  for (const auto& [error, reason] : cases) {
+    SCOPED_TRACE(error);
+    test::TempFolder folder;
+    HeldMove held{error, 1000};
+    EXPECT_EQ(reason_of([&] { held.file_system().write_new(folder.path() / "a.pt.srt", "x"); }),
+              reason);
+    EXPECT_EQ(held.tries, static_cast<int>(busy_pauses().size()) + 1);
+    const auto table = busy_pauses();
+    EXPECT_EQ(held.pauses, std::vector<std::chrono::milliseconds>(table.begin(), table.end()));
+    EXPECT_EQ(sorted_names(folder.path()), Names{});
+  }
 }
 
 TEST(RealFileSystemTest, OtherMoveErrorsAreNotTriedAgainAndNothingIsReplaced) {
@@ -245,6 +257,105 @@ TEST(RealFileSystemTest, OtherMoveErrorsAreNotTriedAgainAndNothingIsReplaced) {
   EXPECT_EQ(taken.tries, 3);
   EXPECT_EQ(read_file(folder.path() / "b.pt.srt"), "de outra pessoa");
   EXPECT_EQ(sorted_names(folder.path()), Names{"b.pt.srt"});
+}
+
+// What an antivirus does to a file just closed: another handle on the
+// temporary file, opened at the moment of the first move without
+// FILE_SHARE_DELETE, which Windows needs to move or remove a file, and closed
+// by another thread `hold` later. The moves are the real ones, with real
+// pauses; the error of each is recorded.
+class HandleHeldAtTheMove {
+ public:
+  explicit HandleHeldAtTheMove(std::chrono::milliseconds hold) : hold_(hold) {}
+  ~HandleHeldAtTheMove() { let_go(); }
+  HandleHeldAtTheMove(const HandleHeldAtTheMove&) = delete;
+  HandleHeldAtTheMove& operator=(const HandleHeldAtTheMove&) = delete;
+
+  RealFileSystem::Mover mover() {
+    return [this](const fs::path& from, const fs::path& to) -> unsigned long {
+      if (!holder_.joinable()) hold(from);
+      errors.push_back(RealFileSystem::move_without_replacing(from, to));
+      return errors.back();
+    };
+  }
+  // Waits until the other handle is closed.
+  void let_go() {
+    if (holder_.joinable()) holder_.join();
+  }
+
+  std::vector<unsigned long> errors;
+  fs::path held;
+
+ private:
+  void hold(const fs::path& file) {
+    const HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "the temporary file could not be opened: " << GetLastError();
+      return;
+    }
+    held = file;
+    holder_ = std::thread([handle, hold = hold_] {
+      std::this_thread::sleep_for(hold);
+      CloseHandle(handle);
+    });
+  }
+
+  std::chrono::milliseconds hold_;
+  std::thread holder_;
+};
+
+bool refused_for_the_holder(unsigned long error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+TEST(RealFileSystemTest, AHandleHeldForHalfASecondOnlyDelaysTheOutput) {
+  test::TempFolder folder;
+  HandleHeldAtTheMove holder(std::chrono::milliseconds(500));
+  RealFileSystem file_system(holder.mover(), sleep_for);
+
+  file_system.write_new(folder.path() / "Filme.pt.srt", "conteúdo");
+
+  ASSERT_GE(holder.errors.size(), 2u);
+  EXPECT_TRUE(refused_for_the_holder(holder.errors.front())) << holder.errors.front();
+  EXPECT_EQ(holder.errors.back(), 0u);
+  holder.let_go();
+  EXPECT_EQ(read_file(folder.path() / "Filme.pt.srt"), "conteúdo");
+  EXPECT_EQ(sorted_names(folder.path()), Names{"Filme.pt.srt"});
+}
+
+// Held past both the move's tries and the removal's: the write fails as a
+// refused move does; the temporary file goes once the other program lets go,
+// at the next batch's sweep or at the program's end.
+TEST(RealFileSystemTest, AHandleHeldForFiveSecondsFailsTheWriteAndLeavesNoFile) {
+  const std::pair<const char*, bool> removals[] = {{"at the next sweep", true},
+                                                   {"at the program's end", false}};
+  for (const auto& [when, by_the_sweep] : removals) {
+    SCOPED_TRACE(when);
+    test::TempFolder folder;
+    HandleHeldAtTheMove holder(std::chrono::seconds(5));
+    {
+      RealFileSystem file_system(holder.mover(), sleep_for);
+      const std::string reason =
+          reason_of([&] { file_system.write_new(folder.path() / "Filme.pt.srt", "conteúdo"); });
+      ASSERT_FALSE(holder.errors.empty());
+      EXPECT_EQ(holder.errors.size(), busy_pauses().size() + 1);
+      for (const unsigned long error : holder.errors) {
+        EXPECT_TRUE(refused_for_the_holder(error)) << error;
+      }
+      EXPECT_EQ(reason, holder.errors.back() == ERROR_ACCESS_DENIED
+                            ? "sem permissão para gravar na pasta"
+                            : "o arquivo traduzido está aberto em outro programa");
+      EXPECT_FALSE(fs::exists(folder.path() / "Filme.pt.srt"));
+      holder.let_go();
+      if (by_the_sweep) {
+        file_system.remove_stale_temporaries(folder.path());
+        EXPECT_EQ(sorted_names(folder.path()), Names{});
+      }
+    }
+    EXPECT_EQ(sorted_names(folder.path()), Names{});
+  }
 }
 #endif
 
