@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
-#include <utility>
-
 #include <tk.h>
+
+#include <utility>
 
 #include "app/busy_look.h"
 #include "app/info_dialogs.h"
@@ -107,9 +107,9 @@ void MainWindow::abrir_selecionar_pasta() {
       bool& flag;
       ~Running() { flag = false; }
     } running{batch_running_};
-    const BusyLook busy(interp_, {{".menubar.menu_arquivo", 0},
-                                  {".menubar.menu_ajuda", 0},
-                                  {".menubar.menu_ajuda", 1}});
+    const BusyLook busy(
+        interp_,
+        {{".menubar.menu_arquivo", 0}, {".menubar.menu_ajuda", 0}, {".menubar.menu_ajuda", 1}});
     try {
       tradutor::abrir_selecionar_pasta(context_, chooser_);
     } catch (const BatchStopped&) {

@@ -20,7 +20,6 @@
 #include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
 #include "testing/temp_folder.h"
-#include "testing/text_helpers.h"
 
 namespace tradutor::app::test {
 namespace {
@@ -81,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest,
 
 TEST(ProgramExitTest, SairEndsTheProgramWithStatusZero) {
   TempFolder folder;
-  ChildProcess child({TRADUTOR_WINDOW_DRIVER, "sair"}, {.unset = {}, .output = folder.path() / "output.txt"});
+  ChildProcess child({TRADUTOR_WINDOW_DRIVER, "sair"},
+                     {.unset = {}, .output = folder.path() / "output.txt"});
   const auto status = child.wait(kPatience);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 0) << child.output();
@@ -122,7 +122,7 @@ TEST(ProgramExitTest, ClosingTheWindowMidBatchEndsTheProgramWithOnlyCompleteOutp
     for (const auto& entry : std::filesystem::directory_iterator(subtitles)) {
       const std::string name = entry.path().filename().string();
       if (name.ends_with(".pt.srt")) {
-        added[name] = tradutor::test::as_written(tradutor::test::fake_translate(source, "pt"));
+        added[name] = tradutor::test::fake_output(source);
       }
     }
     return added;

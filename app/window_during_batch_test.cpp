@@ -24,7 +24,6 @@
 #include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
-#include "testing/text_helpers.h"
 #include "testing/trusted_fake_service.h"
 #include "translation/paths.h"
 
@@ -40,11 +39,6 @@ using Fault = tradutor::test::Fault;
 using FakeHost = tradutor::test::FakeHost;
 
 const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
-
-// What a translation holds on the disk (line ends as the system writes them).
-std::string translated(std::string_view source) {
-  return tradutor::test::as_written(tradutor::test::fake_translate(source, "pt"));
-}
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -254,9 +248,10 @@ TEST_P(ClosingDuringABatchTest, EndsTheProgramWithOnlyCompleteOutputs) {
   EXPECT_TRUE(closed);
   expect_the_program_ended();
   EXPECT_EQ(service_.request_count(), 2u) << "the third file is never started";
-  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(folder_.path()),
-                                               {{outputs[0], translated(kSubtitle)}}),
-            "")
+  EXPECT_EQ(
+      tradutor::test::unexpected_changes(before, tradutor::test::snapshot(folder_.path()),
+                                         {{outputs[0], tradutor::test::fake_output(kSubtitle)}}),
+      "")
       << "the file under way gets no output and leaves no temporary file";
   EXPECT_EQ(logged(), saved_lines_of(outputs, 1)) << "nothing is said of the stop";
   EXPECT_TRUE(message_boxes().empty()) << "no confirmation";
@@ -275,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                 }
               }},
         Close{"Sair",
-              [](Tcl_Interp* interp) { call(interp, {".menubar.menu_arquivo", "invoke", 1}); }}),
+              [](Tcl_Interp* interp) {
+                call(interp, {".menubar.menu_arquivo", "invoke", 1});
+              }}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(WindowDuringBatchTest, AStopDuringAPauseBeforeANewTryEndsItThere) {

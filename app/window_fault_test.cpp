@@ -25,7 +25,6 @@
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
 #include "testing/temp_folder.h"
-#include "testing/text_helpers.h"
 #include "testing/trusted_fake_service.h"
 #include "translation/names.h"
 #include "translation/paths.h"
@@ -48,11 +47,6 @@ using Fault = tradutor::test::Fault;
 using FakeTranslateService = tradutor::test::FakeTranslateService;
 
 const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
-
-// What a translation holds on the disk (line ends as the system writes them).
-std::string translated(std::string_view source) {
-  return tradutor::test::as_written(tradutor::test::fake_translate(source, "pt"));
-}
 
 // One batch: its folder, the fault it meets and what it must give.
 struct Batch {
@@ -169,7 +163,7 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
     for (const auto& entry : fs::directory_iterator(batch.folder)) {
       const std::string output = without_extension(to_utf8(entry.path().filename())) + ".pt.srt";
       batch.lines += saved_lines(display_text(output));
-      batch.added[output] = translated(kSubtitle);
+      batch.added[output] = tradutor::test::fake_output(kSubtitle);
       ++count;
     }
     batch.lines += summary_line(count);
@@ -209,7 +203,7 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
     Batch batch{new_folder("depois"), [this] { base_url_ = healthy_.base_url(); }};
     TempFolder::write_at(batch.folder / "Filme.srt", kSubtitle);
     batch.lines = saved_lines("Filme.pt.srt") + summary_line(count + 1);
-    batch.added["Filme.pt.srt"] = translated(kSubtitle);
+    batch.added["Filme.pt.srt"] = tradutor::test::fake_output(kSubtitle);
     batches.push_back(std::move(batch));
   }
   for (Batch& batch : batches) batch.before = tradutor::test::snapshot(batch.folder);

@@ -158,10 +158,11 @@ int main(int argc, char** argv) {
   try {
     Tcl_FindExecutable(argv[0]);
     const Run alive = run_batch(argv[1], files, latency_ms, std::nullopt);
-    std::printf("batch of %d requests at %d ms: %d answers, longest gap %.1f ms, %d outputs, "
-                "status %d\n",
-                files, latency_ms, alive.answers, alive.longest_gap_ms, alive.outputs,
-                alive.status.value_or(-1));
+    std::printf(
+        "batch of %d requests at %d ms: %d answers, longest gap %.1f ms, %d outputs, "
+        "status %d\n",
+        files, latency_ms, alive.answers, alive.longest_gap_ms, alive.outputs,
+        alive.status.value_or(-1));
     const Run closed = run_batch(argv[1], files, latency_ms, smoke ? 1 : 5);
     std::printf("closed after %d outputs: exit %.1f ms after the close, status %d, %d outputs\n",
                 smoke ? 1 : 5, closed.close_to_exit_ms.value_or(-1), closed.status.value_or(-1),

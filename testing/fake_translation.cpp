@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "testing/text_helpers.h"
+
 namespace tradutor::test {
 namespace {
 
@@ -84,6 +86,10 @@ std::string damage_time_lines(std::string_view text) {
     start = end;
   }
   return out;
+}
+
+std::string fake_output(std::string_view source) {
+  return as_written(fake_translate(source, "pt"));
 }
 
 }  // namespace tradutor::test

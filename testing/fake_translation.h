@@ -13,6 +13,11 @@ namespace tradutor::test {
 // everything else passes unchanged. Into any other language, `text` itself.
 std::string fake_translate(std::string_view text, std::string_view lang);
 
+// What the program writes for the subtitle `source` translated into
+// Portuguese by the fake service: its translation, time lines as the source
+// wrote them, each line feed as the system's line end.
+std::string fake_output(std::string_view source);
+
 // What the real service does to SubRip time lines: on each line holding
 // "-->", the arrow becomes "->" and every ":" gets a space after it, so that
 // "00:00:01,000 --> 00:00:04,000" comes back as
