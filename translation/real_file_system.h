@@ -80,6 +80,17 @@ class RealFileSystem : public FileSystem {
       const std::filesystem::path& target);
 
  private:
+  // Each system's own (real_file_system_posix.cpp, real_file_system_windows.cpp).
+  //
+  // Moves `temporary`, written and closed, to `target` without replacing
+  // anything. True when the temporary file has become the target; false when
+  // the target was made another way and the temporary file is still to be
+  // removed. Throws Failure.
+  bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                       std::string_view content);
+  // Removes a temporary file that is not to become the output. Never fails.
+  void discard_temporary(const std::filesystem::path& temporary) noexcept;
+
   Moves moves_;
 #ifdef _WIN32
   Mover move_ = move_without_replacing;

@@ -1,0 +1,218 @@
+// RealFileSystem's Windows half: every path in the extended-length form
+// (extended_path.h), the hidden temporary file, Windows' errors as the
+// system-independent ones the reasons are given for, the listing through the
+// system's own calls, and the move and the removal tried again while another
+// program holds the file (busy_retry.h), with the temporary files still held
+// remembered for a later removal. The build compiles it on Windows alone; the
+// shared part is real_file_system.cpp.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+#include "translation/busy_retry.h"
+#include "translation/extended_path.h"
+#include "translation/failure.h"
+#include "translation/real_file_system.h"
+#include "translation/real_file_system_platform.h"
+#include "translation/system_errors.h"
+#include "translation/temporary_files.h"
+#include "translation/windows_folder.h"
+
+namespace tradutor {
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+// The errors a file may be created with, as the reasons for them.
+std::error_code win32_error(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return std::make_error_code(std::errc::file_exists);
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_ACCESS_DENIED:
+      return std::make_error_code(std::errc::permission_denied);
+    case ERROR_WRITE_PROTECT:
+      return std::make_error_code(std::errc::read_only_file_system);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return std::make_error_code(std::errc::no_space_on_device);
+    case ERROR_FILENAME_EXCED_RANGE:
+      return std::make_error_code(std::errc::filename_too_long);
+    default:
+      return {static_cast<int>(error), std::system_category()};
+  }
+}
+
+// What is at `path`: INVALID_FILE_ATTRIBUTES with the error when nothing can be found there.
+DWORD attributes_of(const fs::path& path, DWORD& error) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+  return attributes;
+}
+
+}  // namespace
+
+fs::path system_path(const fs::path& path) { return extended_length(path); }
+
+// No Windows file system takes a name of more than 255 UTF-16 units; asked
+// for one, Windows says that the folder is missing.
+void check_name_to_create(const fs::path& path) {
+  if (path.filename().native().size() > 255) {
+    fail(std::make_error_code(std::errc::filename_too_long), ErrorSubject::kOutput);
+  }
+}
+
+bool is_folder(const fs::path& path) {
+  DWORD error = 0;
+  const DWORD attributes = attributes_of(path, error);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int open_to_read(const fs::path& path) {
+  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int create_new(const fs::path& path, std::error_code& error) {
+  // Not shared for deletion: while it is open, no sweep of another run can
+  // remove it.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = win32_error(GetLastError());
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    error = last_errno();
+    CloseHandle(handle);
+    DeleteFileW(path.c_str());
+  }
+  return fd;
+}
+
+long long read_some(int fd, char* data, std::size_t size) {
+  return _read(fd, data, static_cast<unsigned>(size));
+}
+long long write_some(int fd, const char* data, std::size_t size) {
+  return _write(fd, data, static_cast<unsigned>(size));
+}
+int flush_to_disk(int fd) { return _commit(fd); }
+int close_file(int fd) { return _close(fd); }
+
+std::error_code status_of(int fd, Status& status) {
+  struct _stat64 got;
+  if (_fstat64(fd, &got) != 0) return last_errno();
+  const auto type = got.st_mode & _S_IFMT;
+  status = {type == _S_IFREG, type == _S_IFDIR, static_cast<unsigned long long>(got.st_size)};
+  return {};
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+namespace {
+
+// The errors with which Windows refuses a file that another program holds
+// open for a moment (an antivirus, the search indexer): worth another try.
+bool held_by_another_program(unsigned long error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+unsigned long remove_file(const fs::path& path) {
+  return DeleteFileW(path.c_str()) ? 0 : GetLastError();
+}
+
+// Takes the hidden attribute off `path`, which is to become the output.
+void unhide(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    fail(win32_error(GetLastError()), ErrorSubject::kOutput);
+  const DWORD shown = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+  if (!SetFileAttributesW(path.c_str(), shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown)) {
+    fail(win32_error(GetLastError()), ErrorSubject::kOutput);
+  }
+}
+
+}  // namespace
+
+RealFileSystem::~RealFileSystem() { remove_held_temporaries(); }
+
+void RealFileSystem::remove_held_temporaries() noexcept {
+  std::erase_if(held_temporaries_, [](const fs::path& path) {
+    const unsigned long error = remove_file(path);
+    return error == 0 || !held_by_another_program(error);
+  });
+}
+
+unsigned long RealFileSystem::move_without_replacing(const fs::path& from, const fs::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING it never replaces, on any file system.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  return GetLastError();
+}
+
+std::vector<fs::path> RealFileSystem::list(const fs::path& folder) {
+  const fs::path path = extended_length(folder);
+  DWORD error = 0;
+  const DWORD attributes = attributes_of(path, error);
+  if (attributes == INVALID_FILE_ATTRIBUTES) fail(win32_error(error), ErrorSubject::kFolder);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    fail(std::make_error_code(std::errc::not_a_directory), ErrorSubject::kFolder);
+  }
+  std::vector<fs::path> names;
+  error = list_folder_names(path, names);
+  if (error != 0) fail(win32_error(error), ErrorSubject::kFolder);
+  return names;
+}
+
+bool RealFileSystem::exists(const fs::path& path) {
+  DWORD error = 0;
+  if (attributes_of(extended_length(path), error) != INVALID_FILE_ATTRIBUTES) return true;
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+  fail(win32_error(error), ErrorSubject::kOutput);
+}
+
+void RealFileSystem::remove_stale_temporaries(const fs::path& folder) {
+  remove_held_temporaries();
+  tradutor::remove_stale_temporaries(extended_length(folder), fs::file_time_type::clock::now());
+}
+
+void RealFileSystem::discard_temporary(const fs::path& temporary) noexcept {
+  const unsigned long error =
+      retry_while_busy([&] { return remove_file(temporary); }, held_by_another_program, sleep_for);
+  if (error == 0 || !held_by_another_program(error)) return;
+  try {
+    held_temporaries_.push_back(temporary);
+  } catch (...) {
+    // Out of memory: the sweep of a later batch removes it once it is stale.
+  }
+}
+
+bool RealFileSystem::move_into_place(const fs::path& temporary, const fs::path& target,
+                                     std::string_view /*content*/) {
+  // Before the move, so that the output is never hidden: a run killed in
+  // between leaves a temporary file that is seen, but swept by a later batch.
+  unhide(temporary);
+  const unsigned long error =
+      retry_while_busy([&] { return move_(temporary, target); }, held_by_another_program, pause_);
+  if (error == 0) return true;
+  // Held past every try. ERROR_ACCESS_DENIED may well be a folder that
+  // cannot be written; these two only ever mean another program.
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+    throw Failure("o arquivo traduzido está aberto em outro programa");
+  }
+  fail(win32_error(error), ErrorSubject::kOutput);
+}
+
+}  // namespace tradutor
