@@ -7,7 +7,9 @@
 
 #include <tcl.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tradutor::app {

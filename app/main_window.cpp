@@ -100,7 +100,6 @@ std::function<void()> MainWindow::unless_busy(std::function<void()> command) {
 void MainWindow::abrir_selecionar_pasta() {
   // A click queued before the entry was disabled, or a script's invoke.
   if (batch_running_) return;
-  bool stopped = false;
   {
     batch_running_ = true;
     struct Running {
@@ -113,11 +112,12 @@ void MainWindow::abrir_selecionar_pasta() {
     try {
       tradutor::abrir_selecionar_pasta(context_, chooser_);
     } catch (const BatchStopped&) {
-      stopped = true;  // nothing to say: the program is closing
+      // Nothing to say: the window is closing (below), or is gone already.
     }
   }
-  // A close that came as the batch ended, after the hook's last call.
-  if (stopped || stop_requested_) quit();
+  // The close that stopped the batch, or one that came after the hook's
+  // last call.
+  if (stop_requested_) quit();
 }
 
 // Destroying the root window ends Tk_MainLoop.
