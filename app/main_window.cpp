@@ -61,7 +61,9 @@ MainWindow::MainWindow(Tcl_Interp* interp, FileSystem& file_system,
       log_(interp, ".process_text"),
       chooser_(interp),
       context_{log_, file_system, translators([this] { keep_alive(); }), contador_tarefas} {
-  commands_.define(kCommandAbrirSelecionarPasta, [this] { abrir_selecionar_pasta(); });
+  // The commands that start something do nothing while a batch runs: a
+  // click queued before the entries were disabled, a script's invoke.
+  commands_.define(kCommandAbrirSelecionarPasta, unless_busy([this] { abrir_selecionar_pasta(); }));
   commands_.define(kCommandQuit, [this] { quit(); });
   commands_.define(kCommandSobre, unless_busy([this] { sobre(interp_); }));
   commands_.define(kCommandVersao, unless_busy([this] { versao(interp_); }));
@@ -98,8 +100,6 @@ std::function<void()> MainWindow::unless_busy(std::function<void()> command) {
 }
 
 void MainWindow::abrir_selecionar_pasta() {
-  // A click queued before the entry was disabled, or a script's invoke.
-  if (batch_running_) return;
   {
     batch_running_ = true;
     struct Running {

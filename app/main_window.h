@@ -72,6 +72,7 @@ class MainWindow {
     std::vector<const char*> names_;
   };
 
+  // Runs the batch; its command is guarded by unless_busy.
   void abrir_selecionar_pasta();
   // "Sair" and the window system's close: the window goes now, or, during
   // a batch, once the batch has stopped.
