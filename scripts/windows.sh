@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Windows x86-64 build, made and tested on Debian 12:
-#   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into
-#      BUILD/cache (kept between runs; remove it to rebuild them), and
-#      OpenSSL for the tests' fake service alone,
+#   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows, and
+#      OpenSSL for the tests' fake service alone, into a cache outside the
+#      checkout (TRADUTOR_CACHE_DIR, by default ~/.cache/tradutor-srt), in a
+#      folder named after the recipe (the scripts that build them and the
+#      toolchain file), so that every clone on the machine shares them and a
+#      changed recipe builds afresh; BUILD/cache points at it,
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
 #   3. runs the tests under wine, on a private X server (the client's tests
 #      over HTTPS, through Schannel and the Windows certificate store), and
@@ -30,9 +33,12 @@ set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
 build=$(realpath -m "${1:-build/windows}")
-cache=$build/cache
-prefix=$cache/prefix
 toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
+recipe=$(cat scripts/windows/build-deps.sh scripts/windows/fetch-sources.sh "$toolchain" |
+  sha256sum | cut -c 1-16)
+cache_root=${TRADUTOR_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tradutor-srt}
+cache=$cache_root/windows-$recipe
+prefix=$cache/prefix
 wine_run=$repo_root/scripts/windows/wine-run.sh
 jobs=$(nproc)
 
@@ -43,7 +49,15 @@ stage "Debian packages"
 bash scripts/install-deps.sh --windows
 
 stage "Windows libraries (cache: $cache)"
-bash scripts/windows/build-deps.sh "$cache" "$toolchain"
+mkdir -p "$build" "$cache"
+# Two runs at once build the shared cache one after the other.
+(
+  flock 9
+  bash scripts/windows/build-deps.sh "$cache" "$toolchain"
+) 9>"$cache/.lock"
+# The build's own name for it (wine-run.sh finds the DLLs there).
+[ -L "$build/cache" ] || rm -rf "$build/cache"
+ln -sfn "$cache" "$build/cache"
 
 stage "Wine prefix"
 "$wine_run" "$build" cmd /c exit 0
