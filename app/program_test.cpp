@@ -100,8 +100,9 @@ TEST(ProgramExitTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   EXPECT_EQ(child.output(), "");
 }
 
-// The window system's close while a batch waits on a service that holds each
-// answer a second: the program ends at once, with only complete outputs.
+// The window system's close while a batch waits on a service that holds the
+// second file's answer until the program ends: the program ends at once,
+// with the first file's output alone.
 TEST(ProgramExitTest, ClosingTheWindowMidBatchEndsTheProgramWithOnlyCompleteOutputs) {
   TempFolder folder;
   const std::filesystem::path subtitles = folder.path() / "legendas";
@@ -115,8 +116,14 @@ TEST(ProgramExitTest, ClosingTheWindowMidBatchEndsTheProgramWithOnlyCompleteOutp
   // instead (Tk names the window after the program's file).
   const std::filesystem::path driver = folder.path() / "driver_closed_mid_batch";
   std::filesystem::create_symlink(TRADUTOR_WINDOW_DRIVER, driver);
-  ChildProcess child({driver.string(), "traduzir-servico", subtitles.string(), "1000"},
-                     {.unset = {}, .output = folder.path() / "output.txt"});
+  // The first answer is let go; the second is held, so the close comes
+  // while the second file is under way.
+  const std::filesystem::path releases = folder.path() / "releases";
+  std::filesystem::create_directory(releases);
+  folder.write("releases/1", "");
+  ChildProcess child(
+      {driver.string(), "traduzir-servico", subtitles.string(), "0", releases.string()},
+      {.unset = {}, .output = folder.path() / "output.txt"});
   const auto outputs = [&] {
     tradutor::test::NewFiles added;
     for (const auto& entry : std::filesystem::directory_iterator(subtitles)) {
@@ -139,7 +146,7 @@ TEST(ProgramExitTest, ClosingTheWindowMidBatchEndsTheProgramWithOnlyCompleteOutp
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 0) << child.output();
   const auto added = outputs();
-  EXPECT_LT(added.size(), 4u) << "the batch was stopped, not finished";
+  EXPECT_EQ(added.size(), 1u) << "the batch stopped in the second file";
   EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(subtitles), added),
             "");
   EXPECT_THAT(child.output(), ::testing::Not(HasSubstr("Erro"))) << "nothing is said of the stop";

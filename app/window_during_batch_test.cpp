@@ -1,6 +1,6 @@
 // The window while a batch runs, with the real client behind it and a local
-// fake of the service that holds each answer about a second: what a user
-// sees and can do meanwhile. The batch runs inside its menu command; what
+// fake of the service that holds each answer until the test lets it go:
+// what a user sees and can do meanwhile. The batch runs inside its menu command; what
 // the tests do "during" it, they do from a probe, a Tcl command on a timer,
 // which only runs because the batch lets the toolkit handle its events while
 // it waits.
@@ -146,7 +146,9 @@ class WindowDuringBatchTest : public WindowTest {
     if (Tk_GetNumMainWindows() == 0) Tk_MainLoop();  // returns at once
   }
 
-  tradutor::test::TrustedFakeService service_{{.latency = 1s}};
+  // Every answer waits for the test's release(N): what a test sees "while
+  // request N is under way" is seen while it is.
+  tradutor::test::TrustedFakeService service_{{.latency = 100ms, .hold_answers = true}};
 };
 
 TEST_F(WindowDuringBatchTest, EachFileIsShownAsItIsSavedAndTheEntriesWaitForTheEnd) {
@@ -154,7 +156,10 @@ TEST_F(WindowDuringBatchTest, EachFileIsShownAsItIsSavedAndTheEntriesWaitForTheE
   const std::string before = log_text();
   std::vector<Seen> seen;  // at each request's arrival, while it is held
   during_the_batch([&] {
-    if (service_.request_count() > seen.size()) seen.push_back(look());
+    if (service_.request_count() > seen.size()) {
+      seen.push_back(look());
+      service_.release(static_cast<int>(seen.size()));
+    }
   });
 
   invoke_choose_folder();
@@ -179,7 +184,7 @@ TEST_F(WindowDuringBatchTest, TheEntriesComeBackAfterABatchThatFailed) {
   subtitles(1);
   service_.fail_host(FakeHost::kGoogleapis, Fault::http_status(429));
   service_.fail_host(FakeHost::kClients5, Fault::http_status(429));
-  service_.set_latency(100ms);
+  service_.release_all();
   std::vector<EntryStates> during;
   during_the_batch([&] { during.push_back(entries()); });
 
@@ -197,6 +202,7 @@ TEST_F(WindowDuringBatchTest, CommandsThatArriveDuringABatchStartNothing) {
   const std::string before = log_text();
   bool tried = false;
   during_the_batch([&] {
+    service_.release(static_cast<int>(service_.request_count()));
     if (tried || service_.request_count() == 0) return;
     tried = true;
     // A click queued before the entries were disabled, a script's invoke.
@@ -236,6 +242,7 @@ TEST_P(ClosingDuringABatchTest, EndsTheProgramWithOnlyCompleteOutputs) {
   const auto before = tradutor::test::snapshot(folder_.path());
   record_what_is_logged();
   bool closed = false;
+  service_.release(1);  // the second answer is held: the close comes meanwhile
   during_the_batch([&] {
     if (!closed && service_.request_count() == 2) {
       closed = true;
@@ -278,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowDuringBatchTest, AStopDuringAPauseBeforeANewTryEndsItThere) {
   subtitles(1);
   service_.set_latency(0ms);
+  service_.release_all();
   // A server error: the client tries again on the same endpoint after a
   // pause of two seconds.
   service_.fail_request(1, Fault::http_status(503));

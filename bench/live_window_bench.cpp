@@ -9,7 +9,9 @@
 //     to the batch's end (the last output on the disk);
 // 10. in a second batch, the time from the window system's close
 //     (WM_DELETE_WINDOW) a few files into the batch to the program's exit
-//     (measured to the child's reaping, which is looked at every 20 ms).
+//     (measured to the child's reaping, which is looked at every 20 ms). The
+//     service holds the answer to the request after those few files until
+//     the program ends, so the close always comes while one is under way.
 // Also checked: the closed batch left only complete outputs and ended with
 // status 0.
 //
@@ -91,7 +93,8 @@ struct Run {
 };
 
 // Translates a fresh folder of `files` subtitles through the driver, pinging
-// its window; closes it once `close_after` outputs exist, if given.
+// its window; closes it once `close_after` outputs exist, if given, while the
+// next file's answer is held.
 Run run_batch(const std::string& driver, int files, int latency_ms,
               std::optional<int> close_after) {
   test::TempFolder folder;
@@ -100,10 +103,16 @@ Run run_batch(const std::string& driver, int files, int latency_ms,
   for (int i = 0; i < files; ++i) {
     folder.write("legendas/episodio" + std::to_string(100 + i) + ".srt", kSubtitle);
   }
+  std::vector<std::string> arguments = {driver, "traduzir-servico", subtitles.string(),
+                                        std::to_string(latency_ms)};
+  if (close_after) {
+    const fs::path releases = folder.path() / "releases";
+    fs::create_directory(releases);
+    for (int i = 1; i <= *close_after; ++i) folder.write("releases/" + std::to_string(i), "");
+    arguments.push_back(releases.string());
+  }
   Sender sender;
-  test::ChildProcess child(
-      {driver, "traduzir-servico", subtitles.string(), std::to_string(latency_ms)},
-      {.unset = {}, .output = folder.path() / "driver.txt"});
+  test::ChildProcess child(arguments, {.unset = {}, .output = folder.path() / "driver.txt"});
 
   Run run;
   const auto give_up = Clock::now() + std::chrono::seconds(30);
@@ -167,7 +176,7 @@ int main(int argc, char** argv) {
     std::printf("closed after %d outputs: exit %.1f ms after the close, status %d, %d outputs\n",
                 smoke ? 1 : 5, closed.close_to_exit_ms.value_or(-1), closed.status.value_or(-1),
                 closed.outputs);
-    const bool closed_well = closed.status == 0 && closed.outputs < files;
+    const bool closed_well = closed.status == 0 && closed.outputs == (smoke ? 1 : 5);
     if (!closed_well) std::printf("the closed batch did not end as it should\n");
     print_figure({9, "longest time the window went unanswered, 20 requests at 1 s (ms)",
                   fixed(alive.longest_gap_ms, 0), "<= 100",

@@ -91,9 +91,15 @@ class Observer {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     start.drawn_ms = since(started);
-    // Let it settle, then keep its welcome lines for the comparison.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    start.first_lines = pixels(*log);
+    // Keep its welcome lines for the comparison once they have settled: the
+    // same in two looks 200 ms apart (on a busy machine a look may come
+    // before the last redraw).
+    std::vector<unsigned long> earlier;
+    do {
+      earlier = std::move(start.first_lines);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      start.first_lines = pixels(*log);
+    } while (start.first_lines != earlier && Clock::now() < give_up);
     start.tcp_connections = tcp_connections_of(child.pid());
     child.stop();
     return start;

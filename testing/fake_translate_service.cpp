@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -82,6 +83,9 @@ struct FakeTranslateService::State {
   std::chrono::steady_clock::time_point answer_due();
   void wait_until(std::chrono::steady_clock::time_point due);
   void hang();
+  // With hold_answers: waits until request `number` is let go.
+  void hold(int number);
+  bool released(int number) const;  // with `mutex` held
   void answer(const RecordedRequest& request, const std::optional<Fault>& fault,
               httplib::Response& response) const;
   void answer_status(const RecordedRequest& request, int status, httplib::Response& response) const;
@@ -102,6 +106,9 @@ struct FakeTranslateService::State {
   std::condition_variable wake;  // stopping or hangs_released changed
   bool stopping = false;
   bool hangs_released = false;
+  std::set<int> released_answers;
+  bool all_released = false;
+  int holding = 0;
   std::map<int, Fault> faults_by_number;
   std::map<FakeEndpoint, Fault> faults_by_endpoint;
   std::map<FakeHost, Fault> faults_by_host;
@@ -174,6 +181,25 @@ void FakeTranslateService::State::hang() {
   --hanging;
 }
 
+bool FakeTranslateService::State::released(int number) const {
+  if (stopping || all_released || released_answers.contains(number)) return true;
+  if (options.release_folder.empty()) return false;
+  std::error_code error;
+  return std::filesystem::exists(options.release_folder / std::to_string(number), error);
+}
+
+void FakeTranslateService::State::hold(int number) {
+  // A folder is looked at every few milliseconds; release() wakes at once.
+  constexpr auto kLookAgain = std::chrono::milliseconds(10);
+  const auto limit = std::chrono::steady_clock::now() + options.hang_limit;
+  std::unique_lock lock(mutex);
+  ++holding;
+  while (!released(number) && std::chrono::steady_clock::now() < limit) {
+    wake.wait_for(lock, kLookAgain);
+  }
+  --holding;
+}
+
 void FakeTranslateService::State::serve(const httplib::Request& request,
                                         httplib::Response& response, std::string body) {
   // The latency runs from the request's arrival and covers the fake's own
@@ -205,6 +231,7 @@ void FakeTranslateService::State::serve(const httplib::Request& request,
   }
   answer(recorded, fault, response);
   wait_until(due);
+  if (options.hold_answers || !options.release_folder.empty()) hold(recorded.number);
 }
 
 void FakeTranslateService::State::answer_status(const RecordedRequest& request, int status,
@@ -423,6 +450,27 @@ void FakeTranslateService::release_hangs() {
     state_->hangs_released = true;
   }
   state_->wake.notify_all();
+}
+
+void FakeTranslateService::release(int number) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->released_answers.insert(number);
+  }
+  state_->wake.notify_all();
+}
+
+void FakeTranslateService::release_all() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->all_released = true;
+  }
+  state_->wake.notify_all();
+}
+
+int FakeTranslateService::held() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->holding;
 }
 
 std::vector<RecordedRequest> FakeTranslateService::requests() const {

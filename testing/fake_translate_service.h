@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,7 +109,15 @@ class FakeTranslateService {
     // Every answer goes this long after its request arrived (the fake's own
     // work on it included, as in a real service's time to answer).
     std::chrono::milliseconds latency{0};
-    // The longest a kHang lasts.
+    // Hold every answer, once its latency has passed, until the test lets
+    // it go: release(N) for request N (or release_all()). A test that acts
+    // "while request N is under way" then knows it is.
+    bool hold_answers = false;
+    // For a test in another process: when set, the answer to request N is
+    // also let go once a file named N (the decimal number) is in this
+    // folder. Implies hold_answers.
+    std::filesystem::path release_folder;
+    // The longest a kHang, or a held answer, lasts.
     std::chrono::seconds hang_limit{30};
     // How long an idle kept-alive connection stays open.
     std::chrono::seconds keep_alive{5};
@@ -141,6 +150,13 @@ class FakeTranslateService {
   void set_latency(std::chrono::milliseconds latency);
   // Ends every hang now in progress, and every later one at once.
   void release_hangs();
+  // Lets the held answer to request `number` go (now, or as soon as it is
+  // held); with hold_answers.
+  void release(int number);
+  // Lets every held answer go, now and from now on.
+  void release_all();
+  // How many answers are being held now.
+  int held() const;
   // Stops listening, ends every hang and waits for every answer to finish.
   // Idempotent.
   void stop();

@@ -6,12 +6,19 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "testing/fake_answers.h"
 #include "testing/fake_translation.h"
+#include "testing/temp_folder.h"
 
 namespace tradutor::test {
 namespace {
@@ -175,6 +182,62 @@ TEST_F(FakeTranslateServiceTest, AStallSendsHalfTheAnswerThenNothingUntilRelease
   EXPECT_FALSE(result) << "the connection should close before the answer is complete";
   const std::string whole = R"([["Olá","en"]])";
   EXPECT_EQ(received, whole.substr(0, whole.size() / 2));
+}
+
+// A held answer comes only once it is let go: by the test's own call, or by
+// a file another process puts in the release folder.
+TEST(FakeTranslateServiceHoldTest, HoldsEachAnswerUntilItIsLetGo) {
+  const TempFolder releases;
+  const std::vector<std::pair<const char*, std::function<void(FakeTranslateService&, int)>>> ways =
+      {{"release()", [](FakeTranslateService& service, int number) { service.release(number); }},
+       {"a file", [&releases](FakeTranslateService&, int number) {
+          std::ofstream(releases.path() / std::to_string(number)).close();
+        }}};
+  for (const auto& [name, let_go] : ways) {
+    SCOPED_TRACE(name);
+    FakeTranslateService::Options options;
+    options.hold_answers = true;
+    options.release_folder = releases.path();
+    FakeTranslateService service(options);
+    std::vector<std::string> answers;
+    std::atomic<int> answered = 0;
+    std::thread asking([&] {
+      httplib::Client http("127.0.0.1", service.port());
+      http.set_read_timeout(60);
+      for (const char* word : {"Hello", "friend"}) {
+        const auto result =
+            http.Get(std::string("/translate_a/t?client=dict-chrome-ex&sl=auto&tl=pt&q=") + word);
+        answers.push_back(result ? result->body : "no answer");
+        ++answered;
+      }
+    });
+    for (int number : {1, 2}) {
+      // Request `number` came and is held: nothing of it has been answered.
+      while (service.held() == 0 || service.request_count() < static_cast<std::size_t>(number)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(answered, number - 1);
+      let_go(service, number);
+    }
+    asking.join();
+    EXPECT_THAT(answers, ElementsAre(R"([["Olá","en"]])", R"([["amigo","en"]])"));
+    std::filesystem::remove_all(releases.path());
+    std::filesystem::create_directory(releases.path());
+  }
+}
+
+TEST(FakeTranslateServiceHoldTest, StoppingLetsEveryHeldAnswerGo) {
+  FakeTranslateService::Options options;
+  options.hold_answers = true;
+  FakeTranslateService service(options);
+  std::thread asking([&] {
+    httplib::Client http("127.0.0.1", service.port());
+    http.Get("/translate_a/t?client=dict-chrome-ex&sl=auto&tl=pt&q=Hello");
+  });
+  while (service.held() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  service.stop();  // returns only once every answer is done
+  EXPECT_EQ(service.held(), 0);
+  asking.join();
 }
 
 TEST_F(FakeTranslateServiceTest, CountsConnections) {

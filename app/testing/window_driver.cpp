@@ -13,13 +13,16 @@
 //       Pasta" (the scripted translator upper-cases ASCII letters), prints
 //       the log's text on stdout, then chooses "Sair". On Windows this is the
 //       whole road of a file under wine: dialog, names, disk, line ends.
-//   tradutor_window_driver traduzir-servico FOLDER [MS]
+//   tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES]]
 //       the same with the real translation client, sent to a fake service
 //       that runs in this process (testing/trusted_fake_service.h): over
 //       HTTPS on Windows, its certificate trusted through Windows' store for
 //       the run; with MS, the service answers each request MS milliseconds
-//       after it came. After the log it prints the service's address and one
-//       line per request it received: "request N: METHOD PATH, connection C".
+//       after it came; with the folder RELEASES, it holds the answer to
+//       request N until a file named N is in that folder, so that a test in
+//       another process knows which request is under way when it acts.
+//       After the log it prints the service's address and one line per
+//       request it received: "request N: METHOD PATH, connection C".
 //       Closed during the batch (the window system's close, "Sair"), it
 //       prints no log, only the requests, and ends as the program does.
 //
@@ -127,7 +130,7 @@ int usage() {
   std::cerr << "usage: tradutor_window_driver sair\n"
                "       tradutor_window_driver screenshot FOLDER IMAGE.png\n"
                "       tradutor_window_driver traduzir FOLDER\n"
-               "       tradutor_window_driver traduzir-servico FOLDER [MS]\n";
+               "       tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES]]\n";
   return 2;
 }
 
@@ -159,9 +162,10 @@ int run(int argc, char* argv[]) {
   } else if (mode == "traduzir" && argc == 3) {
     script.transform = tradutor::test::upper_ascii;
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));
-  } else if (mode == "traduzir-servico" && (argc == 3 || argc == 4)) {
+  } else if (mode == "traduzir-servico" && argc >= 3 && argc <= 5) {
     tradutor::test::FakeTranslateService::Options options;
-    if (argc == 4) options.latency = std::chrono::milliseconds(std::stoi(argv[3]));
+    if (argc >= 4) options.latency = std::chrono::milliseconds(std::stoi(argv[3]));
+    if (argc == 5) options.release_folder = tradutor::from_utf8(argv[4]);
     service.emplace(options);
     translators = clients_of(service->base_url());
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));

@@ -6,9 +6,14 @@
 //       waits for the window titled "Tradução de Arquivos .srt" (Tk's
 //       top-level wrapper), then every 100 ms sends it WM_NULL through
 //       SendMessageTimeoutW(SMTO_ABORTIFHUNG, 1000 ms), the way Windows
-//       decides that a window hangs, until the window is gone. Meanwhile it
-//       watches FOLDER for outputs (names ending in ".pt.srt") and notes when
-//       the first one appeared and when COUNT of them were there.
+//       decides that a window hangs, until the window is gone. Then it
+//       judges the batch from what lasts: the outputs in FOLDER (names ending
+//       in ".pt.srt") and the time each was written, against its own record
+//       of when each ping was sent and answered and when the window left the
+//       screen. All of it is on the system's clock, which the file system's
+//       times use too. The batch passes when COUNT outputs were written one
+//       after another while the window was on the screen, and the window
+//       answered a ping between each output and the next.
 //   tradutor_window_probe close FOLDER
 //       the same pings; once an output is in FOLDER, posts WM_CLOSE to the
 //       window (its X button, Alt+F4) and notes how long the window and its
@@ -20,8 +25,10 @@
 // window was found, unless said otherwise):
 //   window: found
 //   ping N: unanswered after MS ms (error E)                         (each)
-//   first output: after MS ms, ping N, K of COUNT outputs there      (ping)
-//   all outputs: after MS ms, ping N                                 (ping)
+//   output K: written after MS ms, NAME                              (ping, each)
+//   between outputs K and K+1: P pings answered                      (ping, each)
+//   batch: COUNT outputs written one after another while the window
+//          answered | the reason it did not pass                    (ping)
 //   close: posted after MS ms, ping N, K outputs there               (close)
 //   pings: ANSWERED answered, UNANSWERED unanswered, longest answer MS ms
 //   window: left the screen after MS ms, gone after MS ms
@@ -29,12 +36,14 @@
 //   close to window gone: MS ms                                      (close)
 //   close to process end: MS ms                                      (close)
 // Exit status: 0 when every ping was answered and the window went (and, for
-// close, its process ended), 1 when a ping went unanswered or something did
-// not happen, 2 on wrong arguments, 3 when no window appeared within a minute.
+// ping, the batch passed; for close, its process ended), 1 when a ping went
+// unanswered or something did not happen, 2 on wrong arguments, 3 when no
+// window appeared within a minute.
 //
 // FOLDER is UTF-8 (the manifest makes the command line UTF-8).
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -45,6 +54,8 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "translation/paths.h"
 
@@ -62,6 +73,44 @@ constexpr milliseconds kGoneWait{30000};
 
 long long ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration_cast<milliseconds>(to - from).count();
+}
+
+// A moment on the system's clock, in the file system's 100 ns units.
+using SystemTime = unsigned long long;
+SystemTime system_time_of(const FILETIME& time) {
+  return (static_cast<SystemTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+SystemTime system_now() {
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  return system_time_of(now);
+}
+long long ms_between(SystemTime from, SystemTime to) {
+  return (static_cast<long long>(to) - static_cast<long long>(from)) / 10000;
+}
+
+struct Output {
+  SystemTime written;
+  std::wstring name;
+};
+
+// The outputs in `folder`, in the order they were written.
+std::vector<Output> outputs_written(const std::filesystem::path& folder) {
+  static const std::wstring suffix = L".pt.srt";
+  std::vector<Output> outputs;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::wstring name = it->path().filename().wstring();
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(it->path().c_str(), GetFileExInfoStandard, &data) != FALSE) {
+      outputs.push_back({system_time_of(data.ftLastWriteTime), name});
+    }
+  }
+  std::sort(outputs.begin(), outputs.end(),
+            [](const Output& a, const Output& b) { return a.written < b.written; });
+  return outputs;
 }
 
 // The outputs in `folder` now: entries whose name ends in ".pt.srt".
@@ -105,6 +154,8 @@ class Watch {
 
   std::optional<Clock::time_point> hidden() const { return get(hidden_); }
   std::optional<Clock::time_point> gone() const { return get(gone_); }
+  // When the window left the screen, on the system's clock.
+  SystemTime hidden_system() const { return hidden_system_.load(); }
 
  private:
   static std::optional<Clock::time_point> get(const std::atomic<Clock::rep>& when) {
@@ -115,7 +166,10 @@ class Watch {
   void run() {
     while (!stop_ && gone_.load() == 0) {
       const Clock::rep now = Clock::now().time_since_epoch().count();
-      if (hidden_.load() == 0 && !on_screen(window_)) hidden_ = now;
+      if (hidden_.load() == 0 && !on_screen(window_)) {
+        hidden_system_ = system_now();
+        hidden_ = now;
+      }
       if (IsWindow(window_) == FALSE) gone_ = now;
       Sleep(5);
     }
@@ -125,6 +179,7 @@ class Watch {
   std::atomic<bool> stop_{false};
   std::atomic<Clock::rep> hidden_{0};
   std::atomic<Clock::rep> gone_{0};
+  std::atomic<SystemTime> hidden_system_{0};
   std::thread thread_;
 };
 
@@ -132,7 +187,56 @@ struct Pings {
   int answered = 0;
   int unanswered = 0;
   long long longest_ms = 0;
+  // Each answered ping: when it was sent and when its answer came.
+  std::vector<std::pair<SystemTime, SystemTime>> answers;
 };
+
+std::string utf8_of(const std::wstring& name) {
+  return tradutor::to_utf8(std::filesystem::path(name));
+}
+
+// Whether the batch went as it should while the window was pinged: `count`
+// outputs, each written after the window was found and before it left the
+// screen, and a ping answered between each one and the next (sent after the
+// one was written, answered before the next was). Prints what it saw.
+bool judge_batch(const std::vector<Output>& outputs, int count, SystemTime found, SystemTime hidden,
+                 const Pings& pings) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    std::cout << "output " << i + 1 << ": written after " << ms_between(found, outputs[i].written)
+              << " ms, " << utf8_of(outputs[i].name) << "\n";
+  }
+  bool passed = true;
+  const auto fail = [&passed](const std::string& reason) {
+    std::cout << "batch: " << reason << "\n";
+    passed = false;
+  };
+  if (static_cast<int>(outputs.size()) != count) {
+    fail(std::to_string(outputs.size()) + " of " + std::to_string(count) + " outputs written");
+  }
+  if (!outputs.empty() && outputs.front().written <= found) {
+    fail("an output was written before the window was there");
+  }
+  if (hidden == 0 || (!outputs.empty() && outputs.back().written >= hidden)) {
+    fail("an output was written after the window left the screen");
+  }
+  for (std::size_t i = 0; i + 1 < outputs.size(); ++i) {
+    long answered_between = 0;
+    for (const auto& [sent, back] : pings.answers) {
+      if (sent > outputs[i].written && back < outputs[i + 1].written) ++answered_between;
+    }
+    std::cout << "between outputs " << i + 1 << " and " << i + 2 << ": " << answered_between
+              << " pings answered\n";
+    if (answered_between == 0) {
+      fail("no ping was answered between outputs " + std::to_string(i + 1) + " and " +
+           std::to_string(i + 2));
+    }
+  }
+  if (passed) {
+    std::cout << "batch: " << count
+              << " outputs written one after another while the window answered\n";
+  }
+  return passed;
+}
 
 enum class Mode { kPing, kClose };
 
@@ -143,6 +247,7 @@ int probe(Mode mode, const std::filesystem::path& folder, int count) {
     return 3;
   }
   const Clock::time_point found = Clock::now();
+  const SystemTime found_system = system_now();
   DWORD process_id = 0;
   GetWindowThreadProcessId(window, &process_id);
   // Held from now on, so that its end can be waited for after the window goes.
@@ -153,19 +258,19 @@ int probe(Mode mode, const std::filesystem::path& folder, int count) {
   Pings pings;
   int ping = 0;
   std::optional<Clock::time_point> closed;
-  bool all_seen = false;
-  bool first_seen = false;
   Clock::time_point next = found;
   while (!watch.hidden() && Clock::now() - found < kWindowWait + kGoneWait) {
     ++ping;
     DWORD_PTR result = 0;
     const Clock::time_point sent = Clock::now();
+    const SystemTime sent_system = system_now();
     const LRESULT ok =
         SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kPingTimeoutMs, &result);
     const DWORD error = GetLastError();
     const Clock::time_point back = Clock::now();
     if (ok != 0) {
       ++pings.answered;
+      pings.answers.emplace_back(sent_system, system_now());
       if (ms_between(sent, back) > pings.longest_ms) pings.longest_ms = ms_between(sent, back);
     } else if (on_screen(window)) {
       ++pings.unanswered;
@@ -177,19 +282,8 @@ int probe(Mode mode, const std::filesystem::path& folder, int count) {
                 << " ms, the window leaving the screen meanwhile\n";
     }
 
-    const int outputs = outputs_in(folder);
-    if (!first_seen && outputs > 0) {
-      first_seen = true;
-      if (mode == Mode::kPing) {
-        std::cout << "first output: after " << ms_between(found, back) << " ms, ping " << ping
-                  << ", " << outputs << " of " << count << " outputs there\n";
-      }
-    }
-    if (mode == Mode::kPing && !all_seen && outputs >= count) {
-      all_seen = true;
-      std::cout << "all outputs: after " << ms_between(found, back) << " ms, ping " << ping << "\n";
-    }
-    if (mode == Mode::kClose && !closed && outputs > 0) {
+    const int outputs = mode == Mode::kClose && !closed ? outputs_in(folder) : 0;
+    if (outputs > 0) {
       PostMessageW(window, WM_CLOSE, 0, 0);
       closed = Clock::now();
       std::cout << "close: posted after " << ms_between(found, *closed) << " ms, ping " << ping
@@ -214,8 +308,9 @@ int probe(Mode mode, const std::filesystem::path& folder, int count) {
     std::cout << "\n";
   }
   if (!watch.gone()) std::cout << "window: still there\n";
-  if (mode == Mode::kPing && !all_seen) {
-    std::cout << "all outputs: not all " << count << " were there while the window was\n";
+  if (mode == Mode::kPing &&
+      !judge_batch(outputs_written(folder), count, found_system, watch.hidden_system(), pings)) {
+    status = 1;
   }
   if (mode == Mode::kClose) {
     if (!closed) {

@@ -4,21 +4,27 @@
 # folder of four subtitles against a fake service that answers each request
 # a second after it came, while tradutor_window_probe, another process, sends
 # the window WM_NULL every 100 ms with SendMessageTimeoutW(SMTO_ABORTIFHUNG,
-# 1 s) and watches the folder. Windows calls a window hung when it leaves
-# such a message unanswered for 5 seconds.
+# 1 s). Windows calls a window hung when it leaves such a message unanswered
+# for 5 seconds. The service also holds the answer to request N until this
+# script puts a file named N in a release folder, so that what the script
+# does "while request N is under way" it does while it is; and the probe
+# judges the batch, once the window is gone, from what lasts: the outputs'
+# times of writing against its own record of the pings and of when the
+# window left the screen. No check depends on a poll catching a moment.
 #   1. The whole batch: every ping answered; the log names the four outputs;
 #      each output is the repaired translation with CR LF line ends; the
-#      first output was there while the others were not yet, and the window
-#      answered between the first output and the last; and it was drawn
-#      anew meanwhile: pictures of the screen once the first output is there
-#      and once the third is must differ (by the log's new lines; the
-#      pictures are kept as BUILD_DIR/live-window-check/batch.*.png).
+#      outputs were written one after another while the window was on the
+#      screen, with pings answered between each one and the next; and the
+#      window was drawn anew meanwhile: a picture of the screen taken while
+#      the second request is held (one output) and one taken while the
+#      fourth is held (three outputs) must differ (by the log's new lines;
+#      the pictures are kept as BUILD_DIR/live-window-check/batch.*.png).
 #   2. A close (WM_CLOSE, the X button or Alt+F4) posted once the first
-#      output is there: the program ends (within 10 seconds, a guard: the
-#      window leaves the screen within a fraction of a second, and wine
-#      takes about 2 s more to let it go), with status 0, no summary in the log;
-#      what was written is complete, fewer than four outputs, no temporary
-#      file left, the sources unchanged.
+#      output is there, while the second request is held: the program ends
+#      (within 10 seconds, a guard: the window leaves the screen within a
+#      fraction of a second, and wine takes about 2 s more to let it go),
+#      with status 0, no summary in the log; the first output alone is
+#      there and complete, no temporary file left, the sources unchanged.
 # Wine now and then fails to start a program ("wine client error"): such a
 # run is made once more; a check that fails is not.
 #
@@ -57,28 +63,34 @@ make_folder() {  # name
 }
 
 # Runs the probe and the driver side by side on the folder $work/NAME, made
-# afresh; the probe's arguments follow the folder's name. Leaves the folder in
-# $folder, the outputs in $work/NAME.{probe,driver}.{out,err}, the exit
-# statuses in $probe_status and $driver_status, and in ping mode the
-# pictures of take_pictures.
+# afresh; the probe's arguments follow the folder's name. The answer to the
+# first request is let go at once; in ping mode take_pictures lets the
+# others go, in close mode no other is. Leaves the folder in $folder, the
+# outputs in $work/NAME.{probe,driver}.{out,err}, the exit statuses in
+# $probe_status and $driver_status, and in ping mode the pictures of
+# take_pictures.
 run() {  # name probe-mode [probe-args...]
-  local name=$1 mode=$2 windows_folder probe_pid pictures_pid=
+  local name=$1 mode=$2 windows_folder releases probe_pid pictures_pid=
   shift 2
   folder=$(make_folder "$name")
-  rm -f "$work/$name".*.ppm
+  releases=$work/$name.releases
+  rm -rf "$releases" "$work/$name".*.ppm
+  mkdir -p "$releases"
+  touch "$releases/1"
   # Wine's drive Z: is the root of the Linux file system.
   windows_folder="Z:${folder//\//\\}"
   probe_status=0
   driver_status=0
   if [ "$mode" = ping ]; then
-    take_pictures "$folder" "$name" &
+    take_pictures "$folder" "$name" "$releases" &
     pictures_pid=$!
   fi
   "$here/wine-run.sh" "$build" "$probe" "$mode" "$windows_folder" "$@" \
     >"$work/$name.probe.out" 2>"$work/$name.probe.err" &
   probe_pid=$!
   "$here/wine-run.sh" "$build" "$driver" traduzir-servico "$windows_folder" "$latency_ms" \
-    >"$work/$name.driver.out" 2>"$work/$name.driver.err" || driver_status=$?
+    "Z:${releases//\//\\}" >"$work/$name.driver.out" 2>"$work/$name.driver.err" ||
+    driver_status=$?
   wait "$probe_pid" || probe_status=$?
   if [ -n "$pictures_pid" ]; then
     kill "$pictures_pid" 2>/dev/null || true
@@ -86,22 +98,30 @@ run() {  # name probe-mode [probe-args...]
   fi
 }
 
-# Pictures of the screen (the window sits at its origin, there being no
-# window manager) once the first output is in FOLDER and once all but the
-# last are: $work/NAME.first.ppm and $work/NAME.later.ppm.
-take_pictures() {  # folder name
-  local taken=0 outputs deadline=$((SECONDS + 90))
-  while [ $taken -lt 2 ] && [ $SECONDS -lt $deadline ]; do
-    outputs=$(find "$1" -maxdepth 1 -name '*.pt.srt' | wc -l)
-    if [ $taken -eq 0 ] && [ "$outputs" -ge 1 ]; then
-      import -window root "ppm:$work/$2.first.ppm"
-      taken=1
-    elif [ $taken -eq 1 ] && [ "$outputs" -ge $((files - 1)) ]; then
-      import -window root "ppm:$work/$2.later.ppm"
-      taken=2
-    fi
+# waits until FOLDER holds COUNT outputs; false after a minute.
+wait_for_outputs() {  # folder count
+  local deadline=$((SECONDS + 60))
+  until [ "$(find "$1" -maxdepth 1 -name '*.pt.srt' | wc -l)" -ge "$2" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
     sleep 0.05
   done
+}
+
+# Pictures of the screen (the window sits at its origin, there being no
+# window manager) while the second request is held, the first output being
+# there, and while the last is held, all but the last output being there:
+# $work/NAME.first.ppm and $work/NAME.later.ppm. Each request is let go once
+# its picture is taken (all of them, should an output not come).
+take_pictures() {  # folder name releases
+  local i
+  if wait_for_outputs "$1" 1; then
+    import -window root "ppm:$work/$2.first.ppm"
+    touch "$3/2" "$3/3"
+    if wait_for_outputs "$1" $((files - 1)); then
+      import -window root "ppm:$work/$2.later.ppm"
+    fi
+  fi
+  for ((i = 1; i <= files; i++)); do touch "$3/$i"; done
 }
 
 wine_failed_to_start() {  # name
@@ -172,15 +192,11 @@ if [ "$written" -ne "$files" ]; then
   echo "batch: $written of $files outputs were written" >&2
   status=1
 fi
-# "after MS ms, ping N, K of 4 outputs there" and "after MS ms, ping N".
-first=$(report batch 'first output')
-all=$(report batch 'all outputs')
-first_ping=$(sed -n 's/.*, ping \([0-9]*\),.*/\1/p' <<<"$first")
-first_count=$(sed -n 's/.*, \([0-9]*\) of .*/\1/p' <<<"$first")
-all_ping=$(sed -n 's/.*, ping \([0-9]*\)$/\1/p' <<<"$all")
-if [ -z "$first_ping" ] || [ -z "$all_ping" ] || [ "$first_count" -ge "$files" ] ||
-  [ "$all_ping" -le "$first_ping" ]; then
-  echo "batch: the outputs did not come one after another while the window answered" >&2
+# The probe's judgement, from the outputs' times of writing and its pings.
+batch=$(report batch batch)
+if [[ $batch != *"outputs written one after another while the window answered"* ]]; then
+  echo "batch: the outputs did not come one after another while the window answered" \
+    "(the probe: ${batch:-nothing})" >&2
   status=1
 fi
 # The log on the screen: the window's picture once the first output was
@@ -203,9 +219,14 @@ if [ $status -ne 0 ]; then
   show batch
   exit $status
 fi
+written_after=$(tr -d '\r' <"$work/batch.probe.out" | sed -n 's/^output [0-9]*: written after \([0-9]*\) ms.*/\1/p' |
+  paste -sd ' ')
+answered_between=$(tr -d '\r' <"$work/batch.probe.out" |
+  sed -n 's/^between outputs .*: \([0-9]*\) pings answered$/\1/p' | paste -sd ' ')
 echo "A batch of $files files at ${latency_ms} ms a request under wine: pings $pings;" \
-  "the first output ${first%%,*}, all $files ${all%%,*} (pings $first_ping and $all_ping);" \
-  "$changed pixels of the window drawn anew in between (pictures: $work/batch.{first,later}.png)"
+  "the outputs written after $written_after ms, with $answered_between pings answered" \
+  "between each and the next; $changed pixels of the window drawn anew in between" \
+  "(pictures: $work/batch.{first,later}.png)"
 
 # 2. A close once the first output is there.
 run_with_retry close close
@@ -223,8 +244,8 @@ if grep -q 'tarefas foram concluídas' "$work/close.driver.out"; then
   status=1
 fi
 check_outputs close
-if [ "$written" -lt 1 ] || [ "$written" -ge "$files" ]; then
-  echo "close: $written of $files outputs were written (expected at least one, not all)" >&2
+if [ "$written" -ne 1 ]; then
+  echo "close: $written of $files outputs were written (expected the first alone)" >&2
   status=1
 fi
 for ((i = 1; i <= files; i++)); do
