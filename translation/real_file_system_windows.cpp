@@ -1,11 +1,11 @@
 // RealFileSystem's Windows half: every path in the extended-length form
 // (extended_path.h), a source named for a device refused, the hidden
-// temporary file, Windows' errors as the
-// system-independent ones the reasons are given for, the listing through the
-// system's own calls, and the move and the removal tried again while another
-// program holds the file (busy_retry.h), with the temporary files still held
-// remembered for a later removal. The build compiles it on Windows alone; the
-// shared part is real_file_system.cpp.
+// temporary file, Windows' errors as the system-independent ones the reasons
+// are given for, the listing through the system's own calls, and the move and
+// the removal tried again while another program holds the file
+// (busy_retry.h), with the temporary files still held remembered for a later
+// removal. The build compiles it on Windows alone; the shared part is
+// real_file_system.cpp.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
