@@ -2,6 +2,7 @@
 
 #include <tk.h>
 
+#include <exception>
 #include <utility>
 
 #include "app/busy_look.h"
@@ -100,6 +101,9 @@ std::function<void()> MainWindow::unless_busy(std::function<void()> command) {
 }
 
 void MainWindow::abrir_selecionar_pasta() {
+  // What ended the batch when it was neither its end nor the stop; it goes
+  // on to the command's caller once the window is done with.
+  std::exception_ptr unexpected_end;
   {
     batch_running_ = true;
     struct Running {
@@ -113,11 +117,15 @@ void MainWindow::abrir_selecionar_pasta() {
       tradutor::abrir_selecionar_pasta(context_, chooser_);
     } catch (const BatchStopped&) {
       // Nothing to say: the window is closing (below), or is gone already.
+    } catch (...) {
+      unexpected_end = std::current_exception();
     }
   }
-  // The close that stopped the batch, or one that came after the hook's
-  // last call.
+  // A close asked for during the batch, however the batch ended: the one
+  // that stopped it, one that came after the hook's last call, or one that
+  // came before the batch failed on its own.
   if (stop_requested_) quit();
+  if (unexpected_end) std::rethrow_exception(unexpected_end);
 }
 
 // Destroying the root window ends Tk_MainLoop.

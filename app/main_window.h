@@ -19,7 +19,9 @@
 // something does nothing. Closing the window or "Sair" meanwhile stops the
 // batch at the hook's next call (a BatchStopped through the core: no line,
 // no output for the file under way), and then the window goes and the
-// program ends.
+// program ends. The window goes however the batch ends: also when it ends
+// by an error of its own before the hook is called again (the folder dialog
+// fails), which then goes on to the command's caller as before.
 #pragma once
 
 #include <tcl.h>
@@ -75,7 +77,7 @@ class MainWindow {
   // Runs the batch; its command is guarded by unless_busy.
   void abrir_selecionar_pasta();
   // "Sair" and the window system's close: the window goes now, or, during
-  // a batch, once the batch has stopped.
+  // a batch, once the batch has ended, however it ends.
   void quit();
   // The clients' wait hook. Throws BatchStopped once the window is to go.
   void keep_alive();

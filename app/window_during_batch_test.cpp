@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/tcl_command.h"
@@ -233,6 +234,21 @@ struct Close {
   std::function<void(Tcl_Interp*)> act;
 };
 void PrintTo(const Close& close, std::ostream* out) { *out << close.name; }
+const Close kCloses[] = {
+    // What Tk does when the window manager's close button sends
+    // WM_DELETE_WINDOW (on Windows, WM_CLOSE: the X or Alt+F4).
+    {"WindowSystemClose",
+     [](Tcl_Interp* interp) {
+       const TclObj handler = call(interp, {"wm", "protocol", ".", "WM_DELETE_WINDOW"});
+       if (Tcl_EvalObjEx(interp, handler.get(), TCL_EVAL_GLOBAL) != TCL_OK) {
+         ADD_FAILURE() << text_of(Tcl_GetObjResult(interp));
+       }
+     }},
+    {"Sair",
+     [](Tcl_Interp* interp) {
+       call(interp, {".menubar.menu_arquivo", "invoke", 1});
+     }},
+};
 
 class ClosingDuringABatchTest : public WindowDuringBatchTest,
                                 public ::testing::WithParamInterface<Close> {};
@@ -264,23 +280,69 @@ TEST_P(ClosingDuringABatchTest, EndsTheProgramWithOnlyCompleteOutputs) {
   EXPECT_TRUE(message_boxes().empty()) << "no confirmation";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ClosingDuringABatchTest,
-    ::testing::Values(
-        // What Tk does when the window manager's close button sends
-        // WM_DELETE_WINDOW (on Windows, WM_CLOSE: the X or Alt+F4).
-        Close{"WindowSystemClose",
-              [](Tcl_Interp* interp) {
-                const TclObj handler = call(interp, {"wm", "protocol", ".", "WM_DELETE_WINDOW"});
-                if (Tcl_EvalObjEx(interp, handler.get(), TCL_EVAL_GLOBAL) != TCL_OK) {
-                  ADD_FAILURE() << text_of(Tcl_GetObjResult(interp));
-                }
-              }},
-        Close{"Sair",
-              [](Tcl_Interp* interp) {
-                call(interp, {".menubar.menu_arquivo", "invoke", 1});
-              }}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringABatchTest, ::testing::ValuesIn(kCloses),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A close asked for before the batch's first wait (while the folder dialog
+// is open), after which the batch ends by an error of its own rather than by
+// the stop. The window goes all the same; the error still reaches the
+// command's caller, as any command's does.
+struct UnexpectedEnd {
+  const char* name;
+  const char* dialog;  // the folder dialog's stand-in: closes, then what it does
+  const char* error;   // what the menu entry's command ends with
+};
+void PrintTo(const UnexpectedEnd& end, std::ostream* out) { *out << end.name; }
+
+class ClosingBeforeAnUnexpectedEndTest
+    : public WindowDuringBatchTest,
+      public ::testing::WithParamInterface<std::tuple<Close, UnexpectedEnd>> {};
+
+TEST_P(ClosingBeforeAnUnexpectedEndTest, EndsTheProgramAllTheSame) {
+  const auto& [close, end] = GetParam();
+  define_command(interp_, "::test::close", [this, act = close.act] { act(interp_); });
+  answer_folder_dialog(folder_.path());  // holds no subtitle
+  eval(end.dialog);
+
+  std::string error;
+  try {
+    call(interp_, {".menubar.menu_arquivo", "invoke", 0});
+  } catch (const TclError& failure) {
+    error = failure.what();
+  }
+
+  EXPECT_THAT(error, HasSubstr(end.error));
+  expect_the_program_ended();
+  EXPECT_EQ(service_.request_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingBeforeAnUnexpectedEndTest,
+                         ::testing::Combine(::testing::ValuesIn(kCloses),
+                                            ::testing::Values(
+                                                // The folder dialog itself fails.
+                                                UnexpectedEnd{"TheFolderDialogFails", R"tcl(
+              proc tk_chooseDirectory {args} {
+                lappend ::folder_dialogs $args
+                ::test::close
+                error "o diálogo falhou"
+              }
+            )tcl",
+                                                              "o diálogo falhou"},
+                                                // The log is gone when the batch appends its line
+                                                // ("Nenhum arquivo .srt encontrado.").
+                                                UnexpectedEnd{"TheLogFails", R"tcl(
+              proc tk_chooseDirectory {args} {
+                lappend ::folder_dialogs $args
+                ::test::close
+                rename .process_text {}
+                return $::folder_answer
+              }
+            )tcl",
+                                                              "invalid command name"})),
+                         [](const auto& test_case) {
+                           return std::string(std::get<0>(test_case.param).name) + "_" +
+                                  std::get<1>(test_case.param).name;
+                         });
 
 TEST_F(WindowDuringBatchTest, AStopDuringAPauseBeforeANewTryEndsItThere) {
   subtitles(1);

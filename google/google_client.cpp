@@ -47,8 +47,8 @@ std::string GoogleTranslator::translate(std::string_view text, std::string_view 
   if (!utf8::is_valid(text.begin(), text.end())) {
     throw Failure("o texto a traduzir não está codificado em UTF-8");
   }
+  if (holds_nothing_to_translate(text)) return std::string(text);
   const WhiteSpaceEdges edges = split_white_space_edges(text);
-  if (edges.inner.empty()) return std::string(text);
 
   const std::string translation = request_translation(edges.inner, lang);
   std::string result;

@@ -2,7 +2,9 @@
 // the keyless one that browser extensions use.
 //
 // A text is sent in one POST, its edges of white space kept aside and put
-// back around the answer. The service has four endpoints, walked in this
+// back around the answer; a text with nothing to translate (white space and
+// byte-order marks only, white_space_edges.h) is given back as it is, with
+// no request. The service has four endpoints, walked in this
 // order (see kGoogleEndpoints):
 //   1. {googleapis}/translate_a/single?client=dict-chrome-ex
 //   2. {googleapis}/translate_a/single?client=gtx
@@ -27,8 +29,8 @@
 //
 // All requests of one client go through one libcurl handle, so they share
 // one kept-alive connection per host. While it waits, on the network or out
-// a pause, the client calls its owner's wait hook often (while_waiting). Every failure is a Failure whose
-// message is a Portuguese phrase for the log.
+// a pause, the client calls its owner's wait hook often (while_waiting). Every failure is a Failure
+// whose message is a Portuguese phrase for the log.
 #pragma once
 
 #include <array>

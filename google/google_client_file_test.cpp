@@ -8,6 +8,7 @@
 #include "google/google_client.h"
 #include "testing/fake_translation.h"
 #include "testing/google_client_fixture.h"
+#include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/temp_folder.h"
@@ -110,6 +111,21 @@ TEST_F(GoogleClientFileTest, ABatchReportsTheClientsReasonAndWritesNothing) {
             "deste computador por enquanto; tente novamente mais tarde.\n\n");
   EXPECT_EQ(test::sorted_names(folder_.path()), std::vector<std::string>{"Filme.srt"});
   EXPECT_EQ(contador_tarefas_, 0);
+}
+
+// Notepad's empty file saved as "UTF-8 with BOM": a byte-order mark and line
+// ends. There is nothing to translate in it, and nothing is asked of the
+// service, which answers such a text with no text at every endpoint.
+TEST_F(GoogleClientFileTest, ABatchSavesAFileOfOnlyAByteOrderMarkWithoutARequest) {
+  folder_.write("Vazio.srt", "\xEF\xBB\xBF\r\n\r\n");
+  service_.fail_host(test::FakeHost::kGoogleapis, Fault::of(Fault::Kind::kNoText));
+  service_.fail_host(test::FakeHost::kClients5, Fault::of(Fault::Kind::kNoText));
+
+  translate_folder(context(), folder_.path());
+
+  EXPECT_EQ(log_.text(), test::saved_lines("Vazio.pt.srt") + test::summary_line(1));
+  EXPECT_EQ(output("Vazio.pt.srt"), "\xEF\xBB\xBF" + test::as_written("\n\n"));
+  EXPECT_EQ(service_.request_count(), 0u);
 }
 
 }  // namespace

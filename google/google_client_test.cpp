@@ -144,12 +144,16 @@ TEST_P(GoogleClientBlankTest, AnswersWhiteSpaceWithoutARequest) {
   EXPECT_EQ(service_.request_count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, GoogleClientBlankTest,
-                         ::testing::Values(BlankCase{"Empty", ""}, BlankCase{"Space", " "},
-                                           BlankCase{"LineFeeds", "\n\n\n"},
-                                           BlankCase{"Mixed", " \t\r\n"},
-                                           BlankCase{"WideSpaces", "\u00a0\u3000\u2028"}),
-                         [](const auto& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GoogleClientBlankTest,
+    ::testing::Values(BlankCase{"Empty", ""}, BlankCase{"Space", " "},
+                      BlankCase{"LineFeeds", "\n\n\n"}, BlankCase{"Mixed", " \t\r\n"},
+                      BlankCase{"WideSpaces", "\u00a0\u3000\u2028"},
+                      // Notepad's empty file saved as "UTF-8 with BOM".
+                      BlankCase{"ByteOrderMark", "\ufeff"},
+                      BlankCase{"ByteOrderMarkAndLineEnds", "\ufeff\n\n"},
+                      BlankCase{"ByteOrderMarksAmongSpaces", " \ufeff\r\n\ufeff\u00a0"}),
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(GoogleClientTest, RefusesATextThatIsNotUtf8) {
   const auto client = make_client();

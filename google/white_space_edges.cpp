@@ -14,6 +14,8 @@ bool is_white_space(std::uint32_t c) {
          c == 0x3000;
 }
 
+constexpr std::uint32_t kByteOrderMark = 0xFEFF;
+
 }  // namespace
 
 WhiteSpaceEdges split_white_space_edges(std::string_view text) {
@@ -37,6 +39,14 @@ WhiteSpaceEdges split_white_space_edges(std::string_view text) {
   return {text.substr(0, offset(inner_begin)),
           text.substr(offset(inner_begin), offset(inner_end) - offset(inner_begin)),
           text.substr(offset(inner_end))};
+}
+
+bool holds_nothing_to_translate(std::string_view text) {
+  for (auto it = text.begin(); it != text.end();) {
+    const std::uint32_t c = utf8::next(it, text.end());
+    if (c != kByteOrderMark && !is_white_space(c)) return false;
+  }
+  return true;
 }
 
 }  // namespace tradutor

@@ -20,4 +20,10 @@ struct WhiteSpaceEdges {
 // A text of white space only is all `leading`. The views point into `text`.
 WhiteSpaceEdges split_white_space_edges(std::string_view text);
 
+// Whether `text` (valid UTF-8) holds nothing to translate: nothing at all,
+// or only white space (as above) and U+FEFF, the byte-order mark, which is
+// all that Notepad saves of an empty file in "UTF-8 with BOM". The client
+// answers such a text itself: the service answers it with no text.
+bool holds_nothing_to_translate(std::string_view text);
+
 }  // namespace tradutor

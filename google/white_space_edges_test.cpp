@@ -44,5 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgesCase{"ControlsAndNextLine", "\v\f🎬\u0085", "\v\f", "🎬", "\u0085"}),
     [](const auto& row) { return row.param.name; });
 
+TEST(NothingToTranslateTest, OnlyWhiteSpaceAndByteOrderMarks) {
+  const std::string nothing[] = {"",       " \n\t",          "\u00a0\u3000\u2028",
+                                 "\ufeff", "\ufeff\r\n\r\n", " \ufeff\n\ufeff\ufeff "};
+  for (const std::string& text : nothing) EXPECT_TRUE(holds_nothing_to_translate(text)) << text;
+  // A character of any other kind is something, invisible ones too.
+  const std::string something[] = {"\ufeff1\n",    "\ufeff\n\nOi\n", " a ",         "\u200b",
+                                   "\ufeff\u200b", "\ufeff\u2060",   "\ufeff\u00ad"};
+  for (const std::string& text : something) EXPECT_FALSE(holds_nothing_to_translate(text)) << text;
+}
+
 }  // namespace
 }  // namespace tradutor

@@ -267,6 +267,38 @@ TEST_F(RealBatchTest, TranslatesInAFolderWhosePathIsPastTheOldLimit) {
   EXPECT_EQ(contador_tarefas_, 2);
 }
 
+// A name Windows takes for a device, whatever follows its first dot. Such a
+// file can be on a Windows disk (copied from a network drive or a Linux disk)
+// and be read through the long form; its output could then be opened by no
+// other program. There it fails, and nothing is sent or written; on Linux it
+// is a name like any other.
+TEST_F(RealBatchTest, ASourceNamedForAWindowsDeviceFailsOnWindowsAlone) {
+  const std::pair<const char*, const char*> names[] = {
+      {"CON.srt", "CON.pt.srt"}, {"nul.SRT", "nul.pt.srt"}, {"Com1 .Srt", "Com1 .pt.srt"}};
+  int batches = 0;
+  for (const auto& [source, output] : names) {
+    SCOPED_TRACE(source);
+    const std::filesystem::path folder = temp_.path() / std::to_string(++batches);
+    std::filesystem::create_directory(folder);
+    TempFolder::write_at(on_disk(folder / source), "1\nola\n");
+    const std::size_t logged_before = log_.text().size();
+
+    run(folder);
+
+    const std::string logged = log_.text().substr(logged_before);
+#ifdef _WIN32
+    EXPECT_EQ(logged, test::failure_line(source,
+                                         "o nome do arquivo é reservado pelo Windows; renomeie o "
+                                         "arquivo e escolha a pasta de novo"));
+    EXPECT_EQ(sorted_names(folder), std::vector<std::string>{source});
+    EXPECT_TRUE(script_.requests.empty());
+#else
+    EXPECT_EQ(logged, test::saved_lines(output) + test::summary_line(batches));
+    EXPECT_EQ(read_file(folder / output), as_written("1\nOLA\n"));
+#endif
+  }
+}
+
 TEST_F(RealBatchTest, LeavesAnExistingTranslationAsItIs) {
   temp_.write("Ação.srt", "ola\n");
   temp_.write("Ação.pt.srt", "minha tradução\n");

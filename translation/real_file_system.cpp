@@ -61,6 +61,7 @@ std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path&
 
 std::string RealFileSystem::read(const fs::path& given) {
   const fs::path path = system_path(given);
+  check_name_to_read(path);
   // Windows cannot open a folder; say what it is rather than "no permission".
   if (is_folder(path)) fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
   File file(open_to_read(path));
@@ -72,8 +73,8 @@ std::string RealFileSystem::read(const fs::path& given) {
   if (status.folder) {
     fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
   }
-  // A FIFO or a device (a link to /dev/zero, a name like CON.srt on Windows)
-  // could keep the read waiting, or growing, for ever.
+  // A FIFO or a device (a link to /dev/zero) could keep the read waiting, or
+  // growing, for ever.
   if (!status.regular) throw Failure("não é um arquivo comum");
   std::string content;
   // One byte more than the size, so that the end shows without growing the buffer.

@@ -1,7 +1,9 @@
 // RealFileSystem: FileSystem on the machine's disks.
 //
 // read takes only regular files: a folder, a FIFO or a device is refused
-// before anything is read, since reading one could wait or grow for ever.
+// before anything is read, since reading one could wait or grow for ever. On
+// Windows it also refuses a file whose name Windows takes for a device
+// (device_names.h), although the file itself is a regular one.
 //
 // write_new writes a hidden temporary file beside the target (named as
 // temporary_files.h says; on Windows hidden by its attribute, which is taken

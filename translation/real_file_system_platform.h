@@ -23,6 +23,9 @@ std::filesystem::path system_path(const std::filesystem::path& path);
 // Throws Failure when the system could never create a file of `path`'s name,
 // before anything is tried.
 void check_name_to_create(const std::filesystem::path& path);
+// Throws Failure when the file at `path` is not to be read for its name,
+// before anything is tried: on Windows, a name taken for a device.
+void check_name_to_read(const std::filesystem::path& path);
 // Whether there is a folder at `path` (false when nothing can be found there).
 bool is_folder(const std::filesystem::path& path);
 

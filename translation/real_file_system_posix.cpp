@@ -28,6 +28,9 @@ fs::path system_path(const fs::path& path) { return path; }
 // Linux says itself when a name is too long.
 void check_name_to_create(const fs::path& /*path*/) {}
 
+// Linux gives no name a meaning of its own: CON.srt is a file like any other.
+void check_name_to_read(const fs::path& /*path*/) {}
+
 bool is_folder(const fs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);

@@ -1,10 +1,11 @@
 // RealFileSystem's Windows half: every path in the extended-length form
-// (extended_path.h), the hidden temporary file, Windows' errors as the
-// system-independent ones the reasons are given for, the listing through the
-// system's own calls, and the move and the removal tried again while another
-// program holds the file (busy_retry.h), with the temporary files still held
-// remembered for a later removal. The build compiles it on Windows alone; the
-// shared part is real_file_system.cpp.
+// (extended_path.h), a source named for a device refused, the hidden
+// temporary file, Windows' errors as the system-independent ones the reasons
+// are given for, the listing through the system's own calls, and the move and
+// the removal tried again while another program holds the file
+// (busy_retry.h), with the temporary files still held remembered for a later
+// removal. The build compiles it on Windows alone; the shared part is
+// real_file_system.cpp.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "translation/busy_retry.h"
+#include "translation/device_names.h"
 #include "translation/extended_path.h"
 #include "translation/failure.h"
+#include "translation/paths.h"
 #include "translation/real_file_system.h"
 #include "translation/real_file_system_platform.h"
 #include "translation/system_errors.h"
@@ -69,6 +72,17 @@ fs::path system_path(const fs::path& path) { return extended_length(path); }
 void check_name_to_create(const fs::path& path) {
   if (path.filename().native().size() > 255) {
     fail(std::make_error_code(std::errc::filename_too_long), ErrorSubject::kOutput);
+  }
+}
+
+// A source named for a device (device_names.h) can be read through the
+// extended-length form, but its output, which keeps the part of its name
+// before the first dot, would be a file that no other program can open,
+// nor Explorer delete, and that every later batch would skip the source for.
+void check_name_to_read(const fs::path& path) {
+  if (is_windows_device_name(to_utf8(path.filename()))) {
+    throw Failure(
+        "o nome do arquivo é reservado pelo Windows; renomeie o arquivo e escolha a pasta de novo");
   }
 }
 
