@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs the whole test suite: the suite
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build and
-# its tests under wine (scripts/windows.sh), then the dev build, then
-# clang-tidy over the project's code (scripts/tidy.sh). The window's tests run
-# under a private virtual X server. In a git work tree, a run that leaves it
-# changed (a tracked file written, an untracked file that is not ignored)
-# fails, naming the files.
+# its tests under wine (scripts/windows.sh), then clang-tidy over the
+# project's code (scripts/tidy.sh). The window's tests run under a private
+# virtual X server. In a git work tree, a run that leaves it changed (a
+# tracked file written, an untracked file that is not ignored) fails, naming
+# the files. Each phase's start is printed with the seconds since the run
+# began. What a run builds is kept outside the checkout for the next run on
+# the machine, from any clone: compiles by ccache, the Windows libraries and
+# clang-tidy's clean files in ~/.cache/tradutor-srt (TRADUTOR_CACHE_DIR).
 #
 #   bash scripts/test.sh              everything
 #   bash scripts/test.sh -R FaultTest only the dev build, with these CTest arguments
@@ -54,11 +57,23 @@ if [ $# -gt 0 ]; then
   check_tree
   exit 0
 fi
+# The phases' times count from here, in scripts/windows.sh's stages too.
+TRADUTOR_STARTED=${TRADUTOR_STARTED:-$(date +%s)}
+export TRADUTOR_STARTED
+phase() { echo "=== $* (at $(($(date +%s) - TRADUTOR_STARTED)) s)"; }
+
+phase "Debian packages"
 # Everything the whole run needs, in one go.
 bash scripts/install-deps.sh --windows
-run_suite asan -j2
+phase "Build, asan preset"
+build_preset asan
+phase "The suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+in_xvfb ctest --preset asan -j "$(nproc)"
+phase "The Windows build and its tests under wine"
 bash scripts/windows.sh
-run_suite dev
+phase "clang-tidy"
 # Quiet when all is well (tidy: one line), so CTest's summary stays in view.
 bash scripts/tidy.sh
+phase "The work tree as it was"
 check_tree
+phase "Done"

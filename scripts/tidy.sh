@@ -3,7 +3,15 @@
 # .cpp files as the dev build compiles them (build/dev/compile_commands.json;
 # the fuzz targets are in it, as the suite replays their corpora). Any
 # finding fails, with the findings printed; the whole output goes to
-# build/dev/tidy.log. The test command runs it after the dev build.
+# build/dev/tidy.log. The test command runs it at its end.
+#
+# A file clang-tidy found nothing in is remembered in a cache outside the
+# checkout (TRADUTOR_CACHE_DIR, by default ~/.cache/tradutor-srt, in tidy/),
+# under a key made of clang-tidy's version, .clang-tidy and the file as the
+# compiler sees it (preprocessed with its own flags: every header it includes
+# is in it, the checkout's own folder written out of it, so that every clone
+# shares the key); such a file is not looked at again until one of them
+# changes.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -11,24 +19,60 @@ source "$(dirname "$0")/lib.sh"
 bash scripts/install-deps.sh
 database=build/dev/compile_commands.json
 [ -f "$database" ] || cmake --preset dev >/dev/null
+cache_root=${TRADUTOR_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tradutor-srt}
+cache=$cache_root/tidy
+mkdir -p "$cache"
 
 # The project's folders, at the root; never the build's own files.
 # shellcheck disable=SC2001 # a class of characters, each escaped
 root_pattern=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$repo_root")
 files="^$root_pattern/(app|translation|google|testing|bench|fuzz)/.*\\.cpp\$"
-count=$(grep -o '"file": *"[^"]*"' "$database" | sed 's/^"file": *"//; s/"$//' |
-  sort -u | grep -cE "$files" || true)
+
+commands=build/dev/tidy-commands.tsv
+cmake -DDATABASE="$database" -DOUTPUT="$commands" -P scripts/tidy-commands.cmake
+salt=$({ clang-tidy-14 --version; cat .clang-tidy; } | sha256sum | cut -c 1-64)
+
+# key_of FILE DIRECTORY COMMAND: prints "KEY FILE", KEY being the cache's
+# name for the file as it is now.
+key_of() {
+  local file=$1 directory=$2 command=$3 key
+  # The compile command, made to print the preprocessed file instead.
+  command=$(sed -E 's/ -o [^ ]+/ -o -/; s/ -MT [^ ]+//g; s/ -MF [^ ]+//g; s/ -MD//g' <<<"$command")
+  key=$(set -o pipefail && cd "$directory" && eval "$command -E -P" 2>/dev/null |
+    ROOT=$repo_root perl -pe 's/\Q$ENV{ROOT}\E/\@ROOT\@/g' | { cat; echo "$salt"; } |
+    sha256sum | cut -c 1-64) || key=unknown
+  echo "$key $file"
+}
+export -f key_of
+export salt repo_root
+
+started=$SECONDS
+keys=build/dev/tidy-keys.txt
+FILES=$files awk -F '\t' '$1 ~ ENVIRON["FILES"] && !seen[$1]++' "$commands" |
+  tr '\t\n' '\0\0' | xargs -0 -n 3 -P "$(nproc)" bash -c 'key_of "$@"' _ >"$keys"
+count=$(wc -l <"$keys")
 if [ "$count" -eq 0 ]; then
   echo "clang-tidy: no file of the project in $database" >&2
   exit 1
 fi
+to_check=()
+while read -r key file; do
+  [ "$key" != unknown ] && [ -f "$cache/$key" ] || to_check+=("$file")
+done <"$keys"
 
 log=build/dev/tidy.log
-started=$SECONDS
+: >"$log"
 status=0
-# run-clang-tidy colours clang-tidy's output; the log goes without.
-run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p build/dev -quiet -j "$(nproc)" \
-  "$files" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?
+if [ ${#to_check[@]} -gt 0 ]; then
+  # run-clang-tidy takes the files as patterns; each, escaped, matches itself.
+  patterns=()
+  for file in "${to_check[@]}"; do
+    patterns+=("^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$file")\$")
+  done
+  # run-clang-tidy colours clang-tidy's output; the log goes without.
+  run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p build/dev -quiet -j "$(nproc)" \
+    "${patterns[@]}" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?
+fi
 # A finding is an error (WarningsAsErrors), which fails clang-tidy; a warning
 # in the log fails the run too. A header's finding shows once.
 findings=$(grep -E '^.+:[0-9]+:[0-9]+: (warning|error): ' "$log" | sort -u || true)
@@ -41,4 +85,8 @@ if [ $status -ne 0 ] || [ -n "$findings" ]; then
   fi
   exit 1
 fi
-echo "clang-tidy: no finding in $count files ($((SECONDS - started)) s)"
+while read -r key file; do
+  [ "$key" = unknown ] || : >"$cache/$key"
+done <"$keys"
+echo "clang-tidy: no finding in $count files, $((count - ${#to_check[@]})) of them unchanged" \
+  "since an earlier run ($((SECONDS - started)) s)"

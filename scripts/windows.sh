@@ -42,8 +42,9 @@ prefix=$cache/prefix
 wine_run=$repo_root/scripts/windows/wine-run.sh
 jobs=$(nproc)
 
-started=$SECONDS
-stage() { echo "== $* (at $((SECONDS - started)) s)"; }
+# Times count from the test command's start when it runs this.
+started=${TRADUTOR_STARTED:-$(date +%s)}
+stage() { echo "== $* (at $(($(date +%s) - started)) s)"; }
 
 stage "Debian packages"
 bash scripts/install-deps.sh --windows

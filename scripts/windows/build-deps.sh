@@ -13,7 +13,8 @@
 #          Debian's source package
 #   OpenSSL 3.0 (for the tests' fake service alone, which serves HTTPS with
 #          a certificate made by the test): static, from Debian's source
-#          package; never linked into the program nor shipped with it
+#          package, with only what a TLS server with an EC certificate
+#          needs; never linked into the program nor shipped with it
 # A library already built (its stamp in PREFIX) is kept, so a warm cache
 # costs nothing; remove PREFIX to rebuild everything.
 #
@@ -40,7 +41,8 @@ licence() {  # name file
 # the second the Debian version. A library whose recipe changed is rebuilt.
 built() { [ -f "$prefix/.built-$1" ] && [ "$(head -n 1 "$prefix/.built-$1")" = "${2:-}" ]; }
 mark_built() { printf '%s\n%s\n' "${2:-}" "${3:-}" >"$prefix/.built-$1"; }
-step() { echo "== $*" >&2; }
+started=$SECONDS
+step() { echo "== $* (at $((SECONDS - started)) s)" >&2; }
 
 # The sources are fetched only when something is left to build.
 sources_list=
@@ -236,8 +238,18 @@ PC
 
 # OpenSSL for the fake service of the tests: it serves HTTPS to the program's
 # client (Schannel) under wine. Static libraries only, without engines,
-# loadable modules or OpenSSL's own tests; the program never links it.
-openssl_recipe="mingw64 static no-module no-engine"
+# loadable modules or OpenSSL's own tests; the program never links it. The
+# fake makes a P-256 certificate signed with SHA-256 and speaks TLS 1.2 and
+# 1.3, so the ciphers, protocols and formats nothing of that uses are left
+# out: half of OpenSSL, and of the time it takes to build.
+openssl_unused=(
+  no-aria no-async no-autoload-config no-bf no-blake2 no-camellia no-cast no-cmp no-cms
+  no-ct no-des no-dgram no-dh no-dsa no-dso no-dtls no-ec2m no-gost no-idea no-legacy
+  no-md4 no-mdc2 no-multiblock no-nextprotoneg no-ocb no-ocsp no-psk no-rc2 no-rc4
+  no-rfc3779 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 no-sm3 no-sm4 no-srp
+  no-srtp no-ts no-ui-console no-whirlpool
+)
+openssl_recipe="mingw64 static no-module no-engine ${openssl_unused[*]}"
 
 openssl_for_tests() {
   local version orig debian src patch
@@ -252,7 +264,7 @@ openssl_for_tests() {
   done
   (
     cd "$src"
-    ./Configure mingw64 no-shared no-tests no-module no-engine \
+    ./Configure mingw64 no-shared no-tests no-module no-engine "${openssl_unused[@]}" \
       --cross-compile-prefix=$host- --prefix="$prefix" --libdir=lib >"$work/openssl-configure.log"
     # Its build warns on its own code (MinGW's SOCKET is 64-bit); the log
     # keeps that out of the build's output, and shows its end on a failure.
