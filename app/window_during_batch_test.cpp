@@ -149,7 +149,13 @@ class WindowDuringBatchTest : public WindowTest {
 
   // Every answer waits for the test's release(N): what a test sees "while
   // request N is under way" is seen while it is.
-  tradutor::test::TrustedFakeService service_{{.latency = 100ms, .hold_answers = true}};
+  static tradutor::test::FakeTranslateService::Options holding() {
+    tradutor::test::FakeTranslateService::Options options;
+    options.latency = 100ms;
+    options.hold_answers = true;
+    return options;
+  }
+  tradutor::test::TrustedFakeService service_{holding()};
 };
 
 TEST_F(WindowDuringBatchTest, EachFileIsShownAsItIsSavedAndTheEntriesWaitForTheEnd) {

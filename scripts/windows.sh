@@ -78,7 +78,7 @@ stage "Tests under wine"
 # recvmsg: Connection reset by peer"); a test that fails is run once more, so
 # only a test that fails twice fails the build. (On Linux every test runs once.)
 bash scripts/windows/in-xvfb.sh "$build" \
-  ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 120 \
+  ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 60 \
   --repeat until-pass:2
 
 driver=$build/program/app/testing/tradutor_window_driver.exe
