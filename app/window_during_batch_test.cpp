@@ -24,6 +24,9 @@
 #include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
+#ifndef _WIN32
+#include "testing/slow_resolver.h"
+#endif
 #include "testing/trusted_fake_service.h"
 #include "translation/paths.h"
 
@@ -37,6 +40,11 @@ using tradutor::test::saved_lines;
 using tradutor::test::summary_line;
 using Fault = tradutor::test::Fault;
 using FakeHost = tradutor::test::FakeHost;
+#ifndef _WIN32
+using tradutor::test::release_held_names;
+using tradutor::test::slow_resolutions;
+using tradutor::test::SlowResolutions;
+#endif
 
 const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
 
@@ -73,9 +81,12 @@ class WindowDuringBatchTest : public WindowTest {
   // waits, as the program's own does.
   TranslatorFactory translators(const WaitHook& keep_alive) override {
     return [this, keep_alive]() -> std::unique_ptr<Translator> {
+      std::string base = service_.base_url();
+      const std::string address = "127.0.0.1";
+      base.replace(base.find(address), address.size(), service_host_);
       GoogleTranslatorOptions options;
-      options.googleapis_base = service_.base_url();
-      options.clients5_base = service_.base_url();
+      options.googleapis_base = base;
+      options.clients5_base = base;
       options.while_waiting = keep_alive;
       return std::make_unique<GoogleTranslator>(options);
     };
@@ -147,6 +158,8 @@ class WindowDuringBatchTest : public WindowTest {
   }
 
   tradutor::test::TrustedFakeService service_{{.latency = 1s}};
+  // The name the clients reach the service by.
+  std::string service_host_ = "127.0.0.1";
 };
 
 TEST_F(WindowDuringBatchTest, EachFileIsShownAsItIsSavedAndTheEntriesWaitForTheEnd) {
@@ -257,23 +270,68 @@ TEST_P(ClosingDuringABatchTest, EndsTheProgramWithOnlyCompleteOutputs) {
   EXPECT_TRUE(message_boxes().empty()) << "no confirmation";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ClosingDuringABatchTest,
-    ::testing::Values(
-        // What Tk does when the window manager's close button sends
-        // WM_DELETE_WINDOW (on Windows, WM_CLOSE: the X or Alt+F4).
-        Close{"WindowSystemClose",
-              [](Tcl_Interp* interp) {
-                const TclObj handler = call(interp, {"wm", "protocol", ".", "WM_DELETE_WINDOW"});
-                if (Tcl_EvalObjEx(interp, handler.get(), TCL_EVAL_GLOBAL) != TCL_OK) {
-                  ADD_FAILURE() << text_of(Tcl_GetObjResult(interp));
-                }
-              }},
-        Close{"Sair",
-              [](Tcl_Interp* interp) {
-                call(interp, {".menubar.menu_arquivo", "invoke", 1});
-              }}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+std::vector<Close> ways_to_close() {
+  return {// What Tk does when the window manager's close button sends
+          // WM_DELETE_WINDOW (on Windows, WM_CLOSE: the X or Alt+F4).
+          Close{"WindowSystemClose",
+                [](Tcl_Interp* interp) {
+                  const TclObj handler = call(interp, {"wm", "protocol", ".", "WM_DELETE_WINDOW"});
+                  if (Tcl_EvalObjEx(interp, handler.get(), TCL_EVAL_GLOBAL) != TCL_OK) {
+                    ADD_FAILURE() << text_of(Tcl_GetObjResult(interp));
+                  }
+                }},
+          Close{"Sair", [](Tcl_Interp* interp) {
+                  call(interp, {".menubar.menu_arquivo", "invoke", 1});
+                }}};
+}
+std::string name_of(const ::testing::TestParamInfo<Close>& test_case) {
+  return test_case.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringABatchTest, ::testing::ValuesIn(ways_to_close()),
+                         name_of);
+
+#ifndef _WIN32  // the slow names are Linux's (testing/slow_resolver.h)
+// The same while the first file's name resolution is never answered, as on a
+// network whose name server is gone: the program ends without waiting for it.
+using ClosingDuringANameResolutionTest = ClosingDuringABatchTest;
+
+TEST_P(ClosingDuringANameResolutionTest, EndsTheProgramWithoutWaitingForTheName) {
+  service_host_ = "held.slow.test";
+  subtitles(2);
+  const auto before = tradutor::test::snapshot(folder_.path());
+  record_what_is_logged();
+  const SlowResolutions at_start = slow_resolutions();
+  const auto held = [&] {
+    const SlowResolutions now = slow_resolutions();
+    return SlowResolutions{now.begun - at_start.begun, now.ended - at_start.ended};
+  };
+  std::optional<std::chrono::steady_clock::time_point> closed_at;
+  during_the_batch([&] {
+    if (!closed_at && held() == SlowResolutions{1, 0}) {
+      closed_at = std::chrono::steady_clock::now();
+      GetParam().act(interp_);
+    }
+  });
+
+  invoke_choose_folder();
+  const auto ended_at = std::chrono::steady_clock::now();
+
+  ASSERT_TRUE(closed_at.has_value());
+  EXPECT_LT(ended_at - *closed_at, 1s);
+  EXPECT_EQ(held(), (SlowResolutions{1, 0})) << "the name was waited for";
+  release_held_names();
+  expect_the_program_ended();
+  EXPECT_EQ(service_.request_count(), 0u);
+  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(folder_.path())),
+            "");
+  EXPECT_EQ(logged(), "") << "nothing is said of the stop";
+  EXPECT_TRUE(message_boxes().empty()) << "no confirmation";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringANameResolutionTest,
+                         ::testing::ValuesIn(ways_to_close()), name_of);
+#endif
 
 TEST_F(WindowDuringBatchTest, AStopDuringAPauseBeforeANewTryEndsItThere) {
   subtitles(1);
