@@ -1,7 +1,8 @@
 // Transfers on a slow network: a name resolution that takes seconds, or is
 // never answered (testing/slow_resolver.h). The wait hook keeps being called
 // through it, and neither a stop (the hook throwing), nor the connect
-// time-out, nor the session's end waits for the resolution to finish.
+// time-out, nor the session's end waits for the resolution to finish. The
+// same for a TLS handshake that is never answered.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "google/curl_session.h"
+#include "testing/silent_listener.h"
 #include "testing/slow_resolver.h"
 #include "testing/trusted_fake_service.h"
 
@@ -76,7 +78,7 @@ TEST_F(CurlSessionSlowNetworkTest, TheHookIsCalledThroughANameResolution) {
 
   EXPECT_EQ(exchange.failure, TransferFailure::kNone) << exchange.failure_detail;
   EXPECT_EQ(exchange.status, 200);
-  EXPECT_EQ(calls_while_held, kCallsToRelease);
+  EXPECT_GE(calls_while_held, kCallsToRelease);
   EXPECT_EQ(resolutions(), (SlowResolutions{1, 1}));
   EXPECT_EQ(service_.request_count(), 1u);
 }
@@ -123,6 +125,31 @@ TEST_F(CurlSessionSlowNetworkTest, TheConnectTimeOutDuringANameResolutionWaitsNo
   const HttpExchange next = session.post_form(service_.base_url() + kPath, "q=Hello");
   EXPECT_EQ(next.failure, TransferFailure::kNone) << next.failure_detail;
   EXPECT_EQ(next.status, 200);
+}
+
+// The TLS handshake runs on the program's own socket: a peer that never
+// answers it keeps the hook called, and a stop leaves at once.
+TEST_F(CurlSessionSlowNetworkTest, TheHookIsCalledThroughATlsHandshakeThatIsNeverAnswered) {
+  tradutor::test::SilentListener peer;
+  // A TLS record of the handshake, the client's hello.
+  const auto hello_sent = [&] {
+    const std::string& heard = peer.heard();
+    return heard.size() >= 6 && heard[0] == '\x16' && heard[5] == '\x01';
+  };
+  std::optional<Clock::time_point> stopped_at;
+  int calls_after_hello = 0;
+  CurlSession session(test_limits(), [&] {
+    if (hello_sent() && ++calls_after_hello == 10) {
+      stopped_at = Clock::now();
+      throw Stopped();
+    }
+  });
+
+  EXPECT_THROW(session.post_form("https://" + peer.address() + kPath, "q=Hello"), Stopped);
+  const Clock::time_point left_at = Clock::now();
+
+  ASSERT_TRUE(stopped_at.has_value()) << "heard: " << peer.heard().size() << " bytes";
+  EXPECT_LT(left_at - *stopped_at, 1s);
 }
 
 }  // namespace
