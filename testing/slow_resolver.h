@@ -8,11 +8,12 @@
 //   held.slow.test   answers 127.0.0.1 once release_held_names() is called,
 //                    or after kLongestHold, whichever comes first.
 //
-// The answer is the loopback address, so a fake service on 127.0.0.1 is
-// reached through such a name. Each held name is announced on standard error
-// when its wait begins ("slow resolver: holding NAME") and when it ends
-// ("slow resolver: answering NAME"), for a test that watches the program from
-// another process. Under AddressSanitizer, whose getaddrinfo() watches the C
+// Any other name under ".slow.test" is not found, at once. The answer is the
+// loopback address, so a fake service on 127.0.0.1 is reached through such a
+// name. Each of these names is announced on standard error when its wait
+// begins ("slow resolver: holding NAME") and when it ends ("slow resolver:
+// answering NAME"), for a test that watches the program from another
+// process. Under AddressSanitizer, whose getaddrinfo() watches the C
 // library's, the next one after this program's is the sanitizer's, so it
 // still sees every call. POSIX only.
 #pragma once
