@@ -152,5 +152,37 @@ TEST(ProgramExitTest, ClosingTheWindowMidBatchEndsTheProgramWithOnlyCompleteOutp
   EXPECT_THAT(child.output(), ::testing::Not(HasSubstr("Erro"))) << "nothing is said of the stop";
 }
 
+// The window system's close while the first file's name resolution is never
+// answered (testing/slow_resolver.h, linked into the driver): the program
+// ends, and does not wait for the name first.
+TEST(ProgramExitTest, ClosingTheWindowDuringANameResolutionEndsTheProgram) {
+  TempFolder folder;
+  const std::filesystem::path subtitles = folder.path() / "legendas";
+  std::filesystem::create_directory(subtitles);
+  folder.write("legendas/a.srt", "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n");
+  const auto before = tradutor::test::snapshot(subtitles);
+  const std::filesystem::path driver = folder.path() / "driver_closed_resolving";
+  std::filesystem::create_symlink(TRADUTOR_WINDOW_DRIVER, driver);
+  ChildProcess child(
+      {driver.string(), "traduzir-servico", subtitles.string(), "0", "-", "held.slow.test"},
+      {.unset = {}, .output = folder.path() / "output.txt"});
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (child.output().find("slow resolver: holding held.slow.test") == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_THAT(child.output(), HasSubstr("slow resolver: holding")) << "the batch never began";
+
+  ASSERT_TRUE(close_window_of("driver_closed_resolving", kPatience));
+  const auto status = child.wait(kPatience);
+
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 0) << child.output();
+  EXPECT_THAT(child.output(), ::testing::Not(HasSubstr("slow resolver: answering")))
+      << "the program waited for the name";
+  EXPECT_THAT(child.output(), ::testing::Not(HasSubstr("request 1:")));
+  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(subtitles)), "");
+}
+
 }  // namespace
 }  // namespace tradutor::app::test

@@ -25,6 +25,9 @@
 #include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
+#ifndef _WIN32
+#include "testing/slow_resolver.h"
+#endif
 #include "testing/trusted_fake_service.h"
 #include "translation/paths.h"
 
@@ -38,6 +41,11 @@ using tradutor::test::saved_lines;
 using tradutor::test::summary_line;
 using Fault = tradutor::test::Fault;
 using FakeHost = tradutor::test::FakeHost;
+#ifndef _WIN32
+using tradutor::test::release_held_names;
+using tradutor::test::slow_resolutions;
+using tradutor::test::SlowResolutions;
+#endif
 
 const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
 
@@ -74,9 +82,12 @@ class WindowDuringBatchTest : public WindowTest {
   // waits, as the program's own does.
   TranslatorFactory translators(const WaitHook& keep_alive) override {
     return [this, keep_alive]() -> std::unique_ptr<Translator> {
+      std::string base = service_.base_url();
+      const std::string address = "127.0.0.1";
+      base.replace(base.find(address), address.size(), service_host_);
       GoogleTranslatorOptions options;
-      options.googleapis_base = service_.base_url();
-      options.clients5_base = service_.base_url();
+      options.googleapis_base = base;
+      options.clients5_base = base;
       options.while_waiting = keep_alive;
       return std::make_unique<GoogleTranslator>(options);
     };
@@ -156,6 +167,8 @@ class WindowDuringBatchTest : public WindowTest {
     return options;
   }
   tradutor::test::TrustedFakeService service_{holding()};
+  // The name the clients reach the service by.
+  std::string service_host_ = "127.0.0.1";
 };
 
 TEST_F(WindowDuringBatchTest, EachFileIsShownAsItIsSavedAndTheEntriesWaitForTheEnd) {
@@ -349,6 +362,48 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClosingBeforeAnUnexpectedEndTest,
                            return std::string(std::get<0>(test_case.param).name) + "_" +
                                   std::get<1>(test_case.param).name;
                          });
+
+#ifndef _WIN32  // the slow names are Linux's (testing/slow_resolver.h)
+// The same while the first file's name resolution is never answered, as on a
+// network whose name server is gone: the program ends without waiting for it.
+using ClosingDuringANameResolutionTest = ClosingDuringABatchTest;
+
+TEST_P(ClosingDuringANameResolutionTest, EndsTheProgramWithoutWaitingForTheName) {
+  service_host_ = "held.slow.test";
+  subtitles(2);
+  const auto before = tradutor::test::snapshot(folder_.path());
+  record_what_is_logged();
+  const SlowResolutions at_start = slow_resolutions();
+  const auto held = [&] {
+    const SlowResolutions now = slow_resolutions();
+    return SlowResolutions{now.begun - at_start.begun, now.ended - at_start.ended};
+  };
+  std::optional<std::chrono::steady_clock::time_point> closed_at;
+  during_the_batch([&] {
+    if (!closed_at && held() == SlowResolutions{1, 0}) {
+      closed_at = std::chrono::steady_clock::now();
+      GetParam().act(interp_);
+    }
+  });
+
+  invoke_choose_folder();
+  const auto ended_at = std::chrono::steady_clock::now();
+
+  ASSERT_TRUE(closed_at.has_value());
+  EXPECT_LT(ended_at - *closed_at, 1s);
+  EXPECT_EQ(held(), (SlowResolutions{1, 0})) << "the name was waited for";
+  release_held_names();
+  expect_the_program_ended();
+  EXPECT_EQ(service_.request_count(), 0u);
+  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(folder_.path())),
+            "");
+  EXPECT_EQ(logged(), "") << "nothing is said of the stop";
+  EXPECT_TRUE(message_boxes().empty()) << "no confirmation";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringANameResolutionTest, ::testing::ValuesIn(kCloses),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+#endif
 
 TEST_F(WindowDuringBatchTest, AStopDuringAPauseBeforeANewTryEndsItThere) {
   subtitles(1);

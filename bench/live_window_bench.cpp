@@ -12,7 +12,14 @@
 //     (measured to the child's reaping, which is looked at every 20 ms). The
 //     service holds the answer to the request after those few files until
 //     the program ends, so the close always comes while one is under way.
-// Also checked: the closed batch left only complete outputs and ended with
+// The same two on a slow network: every name resolution of the batch takes
+// 5 s (testing/slow_resolver.h, linked into the driver; each file's client
+// resolves the name anew), and the service answers at once:
+// 11. the longest the window went without answering, as in 9, over a batch
+//     of 3 files;
+// 12. in a second such batch, the time from the close, a second into the
+//     second file's name resolution, to the program's exit.
+// Also checked: the closed batches left only complete outputs and ended with
 // status 0.
 //
 //   bench_live_window DRIVER [--smoke]
@@ -92,27 +99,42 @@ struct Run {
   int answers = 0;
 };
 
-// Translates a fresh folder of `files` subtitles through the driver, pinging
-// its window; closes it once `close_after` outputs exist, if given, while the
-// next file's answer is held.
-Run run_batch(const std::string& driver, int files, int latency_ms,
-              std::optional<int> close_after) {
+struct Batch {
+  int files;
+  int latency_ms;  // of each of the service's answers
+  // The name the driver reaches its service by; its address when empty.
+  std::string host;
+  // Whether to close the window once this many outputs exist, and how long
+  // after that.
+  std::optional<int> close_after;
+  milliseconds close_delay{0};
+};
+
+// Translates a fresh folder of subtitles through the driver, pinging its
+// window, and closes it as `batch` says.
+Run run_batch(const std::string& driver, const Batch& batch) {
+  const int files = batch.files;
   test::TempFolder folder;
   const fs::path subtitles = folder.path() / "legendas";
   fs::create_directory(subtitles);
   for (int i = 0; i < files; ++i) {
     folder.write("legendas/episodio" + std::to_string(100 + i) + ".srt", kSubtitle);
   }
-  std::vector<std::string> arguments = {driver, "traduzir-servico", subtitles.string(),
-                                        std::to_string(latency_ms)};
-  if (close_after) {
+  std::vector<std::string> argv = {driver, "traduzir-servico", subtitles.string(),
+                                   std::to_string(batch.latency_ms)};
+  if (batch.close_after) {
+    // The answer after the first few files' is held until the program ends,
+    // so the close always comes while a file is under way.
     const fs::path releases = folder.path() / "releases";
     fs::create_directory(releases);
-    for (int i = 1; i <= *close_after; ++i) folder.write("releases/" + std::to_string(i), "");
-    arguments.push_back(releases.string());
+    for (int i = 1; i <= *batch.close_after; ++i) folder.write("releases/" + std::to_string(i), "");
+    argv.push_back(releases.string());
+  } else {
+    argv.push_back("-");
   }
+  if (!batch.host.empty()) argv.push_back(batch.host);
   Sender sender;
-  test::ChildProcess child(arguments, {.unset = {}, .output = folder.path() / "driver.txt"});
+  test::ChildProcess child(argv, {.unset = {}, .output = folder.path() / "driver.txt"});
 
   Run run;
   const auto give_up = Clock::now() + std::chrono::seconds(30);
@@ -121,10 +143,14 @@ Run run_batch(const std::string& driver, int files, int latency_ms,
     std::this_thread::sleep_for(milliseconds(10));
   }
   Clock::time_point last_answer = Clock::now();
+  std::optional<Clock::time_point> close_at;
   for (;;) {
     std::this_thread::sleep_for(milliseconds(10));
     const int written = outputs_in(subtitles);
-    if (close_after && written >= *close_after) {
+    if (batch.close_after && written >= *batch.close_after && !close_at) {
+      close_at = Clock::now() + batch.close_delay;
+    }
+    if (close_at && Clock::now() >= *close_at) {
       const auto closed = Clock::now();
       if (!app::test::close_window_of(kDriverName, std::chrono::seconds(5))) {
         throw std::runtime_error("the driver's window could not be closed");
@@ -164,26 +190,51 @@ int main(int argc, char** argv) {
   const bool smoke = smoke_requested(argc, argv);
   const int files = smoke ? 2 : 20;
   const int latency_ms = smoke ? 100 : 1000;
+  const int slow_files = smoke ? 2 : 3;
+  const std::string slow_name = smoke ? "100.slow.test" : "5000.slow.test";
   try {
     Tcl_FindExecutable(argv[0]);
-    const Run alive = run_batch(argv[1], files, latency_ms, std::nullopt);
+    const Run alive = run_batch(argv[1], {files, latency_ms, "", std::nullopt});
     std::printf(
         "batch of %d requests at %d ms: %d answers, longest gap %.1f ms, %d outputs, "
         "status %d\n",
         files, latency_ms, alive.answers, alive.longest_gap_ms, alive.outputs,
         alive.status.value_or(-1));
-    const Run closed = run_batch(argv[1], files, latency_ms, smoke ? 1 : 5);
+    const Run closed = run_batch(argv[1], {files, latency_ms, "", smoke ? 1 : 5});
     std::printf("closed after %d outputs: exit %.1f ms after the close, status %d, %d outputs\n",
                 smoke ? 1 : 5, closed.close_to_exit_ms.value_or(-1), closed.status.value_or(-1),
                 closed.outputs);
     const bool closed_well = closed.status == 0 && closed.outputs == (smoke ? 1 : 5);
     if (!closed_well) std::printf("the closed batch did not end as it should\n");
+
+    const Run slow = run_batch(argv[1], {slow_files, 0, slow_name, std::nullopt});
+    std::printf(
+        "batch of %d requests through %s: %d answers, longest gap %.1f ms, %d outputs, "
+        "status %d\n",
+        slow_files, slow_name.c_str(), slow.answers, slow.longest_gap_ms, slow.outputs,
+        slow.status.value_or(-1));
+    const milliseconds close_delay(smoke ? 50 : 1000);
+    const Run slow_closed = run_batch(argv[1], {slow_files, 0, slow_name, 1, close_delay});
+    std::printf(
+        "closed %lld ms after the first output, in the second name resolution: exit %.1f ms "
+        "after the close, status %d, %d outputs\n",
+        static_cast<long long>(close_delay.count()), slow_closed.close_to_exit_ms.value_or(-1),
+        slow_closed.status.value_or(-1), slow_closed.outputs);
+    const bool slow_closed_well = slow_closed.status == 0 && slow_closed.outputs == 1;
+    if (!slow_closed_well) std::printf("the closed slow batch did not end as it should\n");
+
     print_figure({9, "longest time the window went unanswered, 20 requests at 1 s (ms)",
                   fixed(alive.longest_gap_ms, 0), "<= 100",
                   alive.longest_gap_ms <= 100 && alive.outputs == files});
     const double exit_ms = closed.close_to_exit_ms.value_or(1e9);
     print_figure({10, "close request mid-batch to the program's exit (ms)", fixed(exit_ms, 0),
                   "<= 1000", exit_ms <= 1000 && closed_well});
+    print_figure({11, "longest time the window went unanswered, names resolved in 5 s (ms)",
+                  fixed(slow.longest_gap_ms, 0), "<= 100",
+                  slow.longest_gap_ms <= 100 && slow.outputs == slow_files});
+    const double slow_exit_ms = slow_closed.close_to_exit_ms.value_or(1e9);
+    print_figure({12, "close request during a name resolution to the program's exit (ms)",
+                  fixed(slow_exit_ms, 0), "<= 1000", slow_exit_ms <= 1000 && slow_closed_well});
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_live_window: %s\n", error.what());

@@ -145,6 +145,11 @@ CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
   }
 
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // A transfer abandoned during its name resolution (a stop, the connect
+  // time-out) leaves libcurl's resolver thread to end by itself instead of
+  // waiting for it: on a network whose name server is slow or gone, that wait
+  // lasts as long as the system's resolver takes, and the hook is not called.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode

@@ -13,16 +13,19 @@
 //       Pasta" (the scripted translator upper-cases ASCII letters), prints
 //       the log's text on stdout, then chooses "Sair". On Windows this is the
 //       whole road of a file under wine: dialog, names, disk, line ends.
-//   tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES]]
+//   tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES [HOST]]]
 //       the same with the real translation client, sent to a fake service
 //       that runs in this process (testing/trusted_fake_service.h): over
 //       HTTPS on Windows, its certificate trusted through Windows' store for
 //       the run; with MS, the service answers each request MS milliseconds
-//       after it came; with the folder RELEASES, it holds the answer to
-//       request N until a file named N is in that folder, so that a test in
-//       another process knows which request is under way when it acts.
-//       After the log it prints the service's address and one line per
-//       request it received: "request N: METHOD PATH, connection C".
+//       after it came; with the folder RELEASES (or "-" for none), it holds
+//       the answer to request N until a file named N is in that folder, so
+//       that a test in another process knows which request is under way
+//       when it acts. With HOST, the client reaches the service by that
+//       name instead of its address; on Linux the names of
+//       testing/slow_resolver.h make each file's name resolution slow or
+//       never answered. After the log it prints the service's address and one
+//       line per request it received: "request N: METHOD PATH, connection C".
 //       Closed during the batch (the window system's close, "Sair"), it
 //       prints no log, only the requests, and ends as the program does.
 //
@@ -38,6 +41,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -117,6 +121,14 @@ tradutor::app::TranslatorSource clients_of(const std::string& base_url) {
   };
 }
 
+// `base_url` ("SCHEME://127.0.0.1:PORT") with `host` in place of the address.
+std::string reached_through(std::string base_url, const std::string& host) {
+  const std::string address = "127.0.0.1";
+  const std::size_t at = base_url.find(address);
+  if (at == std::string::npos) throw std::runtime_error("the service is not on " + address);
+  return base_url.replace(at, address.size(), host);
+}
+
 void print_requests(const tradutor::test::FakeTranslateService& service) {
   std::cout << "\nservice: " << service.base_url() << "\n";
   for (const auto& request : service.requests()) {
@@ -130,7 +142,7 @@ int usage() {
   std::cerr << "usage: tradutor_window_driver sair\n"
                "       tradutor_window_driver screenshot FOLDER IMAGE.png\n"
                "       tradutor_window_driver traduzir FOLDER\n"
-               "       tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES]]\n";
+               "       tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES [HOST]]]\n";
   return 2;
 }
 
@@ -162,12 +174,15 @@ int run(int argc, char* argv[]) {
   } else if (mode == "traduzir" && argc == 3) {
     script.transform = tradutor::test::upper_ascii;
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));
-  } else if (mode == "traduzir-servico" && argc >= 3 && argc <= 5) {
+  } else if (mode == "traduzir-servico" && argc >= 3 && argc <= 6) {
     tradutor::test::FakeTranslateService::Options options;
     if (argc >= 4) options.latency = std::chrono::milliseconds(std::stoi(argv[3]));
-    if (argc == 5) options.release_folder = tradutor::from_utf8(argv[4]);
+    if (argc >= 5 && std::string_view(argv[4]) != "-") {
+      options.release_folder = tradutor::from_utf8(argv[4]);
+    }
     service.emplace(options);
-    translators = clients_of(service->base_url());
+    translators =
+        clients_of(argc == 6 ? reached_through(service->base_url(), argv[5]) : service->base_url());
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));
   } else {
     return usage();
