@@ -14,6 +14,30 @@ struct CloseDisplay {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
+// Other programs' windows come and go on the same display while this looks
+// at them (the tests run side by side): a window gone between the listing and
+// a question about it is an error the X server reports, which Xlib's default
+// handler answers by ending the process. While one of these lives, such
+// errors are only ignored (the calls' results say what was not found); the
+// handler before it, Tk's in a window test, comes back after.
+class IgnoredXErrors {
+ public:
+  explicit IgnoredXErrors(Display* display)
+      : display_(display), previous_(XSetErrorHandler(&ignore)) {}
+  ~IgnoredXErrors() {
+    XSync(display_, False);  // the errors of what was sent, handled here
+    XSetErrorHandler(previous_);
+  }
+  IgnoredXErrors(const IgnoredXErrors&) = delete;
+  IgnoredXErrors& operator=(const IgnoredXErrors&) = delete;
+
+ private:
+  static int ignore(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+  Display* display_;
+  XErrorHandler previous_;
+};
+
 bool has_instance(Display* display, Window window, const std::string& instance) {
   XClassHint hint{};
   if (XGetClassHint(display, window, &hint) == 0) return false;
@@ -48,6 +72,7 @@ std::optional<Window> find_window(Display* display, const std::string& instance)
 bool close_window_of(const std::string& instance, std::chrono::seconds limit) {
   const std::unique_ptr<Display, CloseDisplay> display(XOpenDisplay(nullptr));
   if (!display) return false;
+  const IgnoredXErrors ignored(display.get());
   const auto give_up = std::chrono::steady_clock::now() + limit;
   std::optional<Window> window;
   while (!(window = find_window(display.get(), instance))) {
