@@ -1,5 +1,5 @@
 // ConnectProxy: a local HTTP proxy that opens tunnels (CONNECT), for the
-// tests of the client's proxy use. POSIX only.
+// tests of the client's proxy use, on both systems.
 //
 // It listens on 127.0.0.1, on a port the system picks, from construction to
 // destruction, each connection on a thread of its own. A CONNECT to a
