@@ -1,7 +1,7 @@
 // The real client through a proxy: a local CONNECT proxy of the tests' own
-// (testing/connect_proxy.h) in front of the fake service, the route found
-// from Windows-style manual settings by the proxy choice. "<-loopback>" lets
-// the fake's own 127.0.0.1 go through the proxy.
+// (testing/connect_proxy.h) in front of the fake service (over HTTPS on
+// Windows), the route found from Windows-style manual settings by the proxy
+// choice. "<-loopback>" lets the fake's own 127.0.0.1 go through the proxy.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +23,7 @@
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/temp_folder.h"
+#include "testing/trusted_fake_service.h"
 #include "translation/folder_batch.h"
 #include "translation/real_file_system.h"
 
@@ -157,8 +158,9 @@ struct Findings {
 TEST_F(ProxyClientTest, FindsEachHostsRouteOncePerRun) {
   auto findings = std::make_shared<Findings>();
   GoogleTranslatorOptions client_options = options();
-  // The same fake under a second name, for the second host.
-  client_options.clients5_base = "http://localhost:" + std::to_string(service_.port());
+  // A second fake for the second host.
+  const test::TrustedFakeService clients5;
+  client_options.clients5_base = clients5.base_url();
   client_options.find_proxy = [findings](const std::string& base_url) {
     findings->add(base_url);
     return direct_route();

@@ -101,6 +101,16 @@ struct ConnectProxy::State {
       if (head.empty()) return;
       const std::size_t space = head.find(' ');
       const std::size_t second = head.find(' ', space + 1);
+      if (head.rfind("GET /proxy.pac ", 0) == 0) {
+        const std::string script =
+            "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" +
+            std::to_string(port) + "\"; }\n";
+        sockets::send_all(client,
+                          "HTTP/1.1 200 OK\r\nContent-Type: application/x-ns-proxy-autoconfig\r\n"
+                          "Connection: close\r\nContent-Length: " +
+                              std::to_string(script.size()) + "\r\n\r\n" + script);
+        return;
+      }
       if (head.substr(0, space) != "CONNECT" || second == std::string::npos) {
         sockets::send_all(client, "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n");
         return;
@@ -178,6 +188,7 @@ ConnectProxy::~ConnectProxy() {
 
 int ConnectProxy::port() const { return state_->port; }
 std::string ConnectProxy::address() const { return "127.0.0.1:" + std::to_string(state_->port); }
+std::string ConnectProxy::pac_url() const { return "http://" + address() + "/proxy.pac"; }
 int ConnectProxy::tunnels() const { return state_->tunnels; }
 int ConnectProxy::refusals() const { return state_->refusals; }
 

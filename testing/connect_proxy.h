@@ -6,7 +6,9 @@
 // loopback host (127.0.0.1, localhost) is tunnelled there; any other host,
 // or another method, gets 502 or 405. It can demand Basic credentials
 // (answering 407 until they come, on the same connection). It counts the
-// tunnels it opened and the 407s it answered.
+// tunnels it opened and the 407s it answered. It also serves a setup script
+// (PAC) that sends every address through it, as a network's proxy often
+// does, at pac_url().
 #pragma once
 
 #include <memory>
@@ -32,6 +34,9 @@ class ConnectProxy {
   int port() const;
   // "127.0.0.1:PORT".
   std::string address() const;
+  // "http://127.0.0.1:PORT/proxy.pac", whose FindProxyForURL answers
+  // "PROXY 127.0.0.1:PORT" for every address.
+  std::string pac_url() const;
   // How many tunnels it opened so far.
   int tunnels() const;
   // How many times it answered 407 so far.
