@@ -251,6 +251,24 @@ HttpExchange CurlSession::post_form(const std::string& url, std::string_view for
   curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &exchange.proxy_status);
   exchange.proxy = route_.shown;
   exchange.proxy_with_credentials = route_.with_credentials;
+  if (!exchange.proxy.empty()) {
+    long connects = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    const bool network = exchange.failure == TransferFailure::kNoConnection ||
+                         exchange.failure == TransferFailure::kTimedOut;
+    // With a proxy, libcurl connects to nothing else: a connection that
+    // failed was the proxy's, and so was a new one that got no answer to its
+    // CONNECT. A time-out on no new connection is the proxy's only if no
+    // tunnel through it was open to be used again.
+    const bool answered_before = proxies_that_answered_.count(exchange.proxy) != 0;
+    exchange.proxy_failed =
+        network && exchange.proxy_status == 0 &&
+        (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT || connects > 0 ||
+         (code == CURLE_OPERATION_TIMEDOUT && !answered_before));
+    if (exchange.proxy_status >= 200 && exchange.proxy_status < 300) {
+      proxies_that_answered_.insert(exchange.proxy);
+    }
+  }
   const char* redirect = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
       redirect != nullptr) {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -61,8 +62,12 @@ struct HttpExchange {
   std::string proxy;
   // Whether that proxy's address carries credentials of its own.
   bool proxy_with_credentials = false;
-  // The proxy's answer to the tunnel's CONNECT; 0 when none came.
+  // The proxy's answer to the tunnel's CONNECT; 0 when none came (also on
+  // a tunnel kept alive from an earlier request).
   long proxy_status = 0;
+  // Whether the way failed at the proxy: not reached, or no answer to the
+  // tunnel's CONNECT.
+  bool proxy_failed = false;
 };
 
 // The longest a transfer waits on the network between two calls of the wait
@@ -107,6 +112,9 @@ class CurlSession {
   std::size_t max_answer_bytes_;
   WaitHook while_waiting_;
   ProxyRoute route_;  // the last set; what the exchanges report
+  // The proxies (as shown) that opened a tunnel in this session, which may
+  // still be kept alive.
+  std::set<std::string> proxies_that_answered_;
 };
 
 }  // namespace tradutor

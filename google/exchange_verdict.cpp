@@ -37,7 +37,7 @@ std::optional<Verdict> judge_proxy(const HttpExchange& exchange) {
             ? the_proxy(exchange) + " recusou o usuário e a senha que estão no seu endereço"
             : the_proxy(exchange) + " exige uma senha que o programa não tem");
   }
-  if (exchange.proxy.empty() || exchange.proxy_status != 0) return std::nullopt;
+  if (!exchange.proxy_failed) return std::nullopt;
   if (exchange.failure == TransferFailure::kTimedOut) {
     return verdict(Kind::kNetworkFailure, the_proxy(exchange) + " não respondeu a tempo");
   }

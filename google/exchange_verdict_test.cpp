@@ -46,6 +46,7 @@ HttpExchange through_proxy(HttpExchange exchange, long proxy_status, bool creden
   exchange.proxy = std::move(shown);
   exchange.proxy_status = proxy_status;
   exchange.proxy_with_credentials = credentials;
+  exchange.proxy_failed = exchange.failure != TransferFailure::kNone && proxy_status == 0;
   return exchange;
 }
 
@@ -133,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"ServiceSilentBehindTheProxysTunnel",
                     through_proxy(transfer_failure(TransferFailure::kTimedOut), 200),
                     Kind::kNetworkFailure, "o serviço de tradução não respondeu a tempo"},
-        VerdictCase{"ProxyOfTheEnvironmentNotNamedNotBlamed",
+        VerdictCase{"ProxyNotReachedNotNamed",
                     through_proxy(transfer_failure(TransferFailure::kNoConnection), 0, false, ""),
-                    Kind::kNetworkFailure, kNoConnection},
+                    Kind::kNetworkFailure, "sem conexão com o proxy da rede"},
         VerdictCase{"TranslationThroughTheProxy", through_proxy(answer(200, kGoodAnswer), 200),
                     Kind::kTranslation, "Olá"}),
     [](const auto& row) { return row.param.name; });

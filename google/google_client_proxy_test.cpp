@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "google/google_client.h"
 #include "google/proxy_choice.h"
@@ -22,10 +23,15 @@
 #include "testing/google_client_fixture.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
+#include "testing/service_reasons.h"
 #include "testing/temp_folder.h"
 #include "testing/trusted_fake_service.h"
 #include "translation/folder_batch.h"
 #include "translation/real_file_system.h"
+
+#ifndef _WIN32
+#include "testing/full_backlog_listener.h"
+#endif
 
 namespace tradutor {
 namespace {
@@ -116,6 +122,38 @@ TEST_F(ProxyClientTest, AProxyThatCannotBeReachedIsANetworkFailureNamingIt) {
   // Tried again as any failure of the network is.
   EXPECT_EQ(pauses_, (std::vector<std::chrono::milliseconds>{1s, 3s, 7s}));
   EXPECT_EQ(service_.request_count(), 0u);
+}
+
+#ifndef _WIN32
+TEST_F(ProxyClientTest, AProxyThatDoesNotAnswerIsNamed) {
+  const test::FullBacklogListener silent;  // connecting to it times out
+  const std::string address = silent.base_url().substr(std::string_view("http://").size());
+  GoogleTranslatorOptions client_options = through(address);
+  client_options.connect_timeout = 300ms;
+  EXPECT_EQ(failure_of([&] { make_client(client_options)->translate(kText, "pt"); }),
+            "o proxy da rede (" + address + ") não respondeu a tempo");
+  EXPECT_EQ(service_.request_count(), 0u);
+}
+#endif
+
+TEST_F(ProxyClientTest, AServiceFailingBehindAKeptTunnelIsNotTheProxys) {
+  ConnectProxy proxy;
+  GoogleTranslatorOptions client_options = through(proxy.address());
+  client_options.retry_pauses = {};  // the one try, on the tunnel kept alive
+  client_options.request_timeout = 1s;
+  struct Row {
+    Fault fault;
+    std::string reason;
+  };
+  for (const Row& row : {Row{Fault::of(Fault::Kind::kHang), test::kTimedOut},
+                         Row{Fault::of(Fault::Kind::kDropConnection), test::kNoConnection}}) {
+    service_.clear_faults();
+    const auto client = make_client(client_options);
+    EXPECT_EQ(client->translate(kText, "pt"), translated(kText));
+    service_.fail_endpoint(FakeEndpoint::kDictChromeEx, row.fault);
+    EXPECT_EQ(failure_of([&] { client->translate(kText, "pt"); }), row.reason);
+    service_.release_hangs();
+  }
 }
 
 TEST_F(ProxyClientTest, ABatchThroughAProxyWithoutThePasswordWritesNothing) {
