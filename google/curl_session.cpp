@@ -161,6 +161,7 @@ CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
 #endif
   // Until a route is set: the environment's proxy, with whatever its
   // address's credentials answer; this computer's own names never through it.
+  // A proxy, whichever, is always asked for a tunnel.
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
@@ -180,7 +181,6 @@ void CurlSession::use_route(const ProxyRoute& route) {
       easy, CURLOPT_PROXY,
       route.source == ProxyRoute::Source::kEnvironment ? nullptr : route.proxy.c_str());
   curl_easy_setopt(easy, CURLOPT_NOPROXY, route.no_proxy.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
   if (route.with_credentials) {
     curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, nullptr);
     curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
