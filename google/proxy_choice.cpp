@@ -175,7 +175,7 @@ bool bypass_entry_matches(std::string_view entry, const ProxyTarget& target) {
     if (pattern.substr(colon + 1) != target.port) return false;
     pattern.erase(colon);
   }
-  if (!pattern.empty() && pattern.front() == '.') pattern.insert(0, "*");
+  if (!pattern.empty() && pattern.front() == '.') pattern.insert(pattern.begin(), '*');
   return matches(pattern, target.host);
 }
 
@@ -223,9 +223,10 @@ std::optional<ProxySpec> manual_proxy(std::string_view proxy, const ProxyTarget&
 }  // namespace
 
 ProxyRoute direct_route() {
-  ProxyRoute route;
-  route.no_proxy = "*";
-  return route;
+  // Every field spelled out: GCC 12 wrongly sees an overlap in assigning a
+  // literal to a field once this is inlined (-Wrestrict).
+  return ProxyRoute{ProxyRoute::Source::kDirect, std::string(), std::string(1, '*'), std::string(),
+                    false};
 }
 
 std::optional<ProxyRoute> environment_route(const ProxyTarget& target,
