@@ -72,6 +72,11 @@ else()
   # of the authorities (libcurl4 only recommends them).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, ca-certificates")
+  # libproxy reads the desktop's proxy settings through its plugins: GNOME's
+  # (and Xfce's, Cinnamon's) by GSettings; KDE's and the running of a setup
+  # script are there for those who have them.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libproxy1-plugin-gsettings")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libproxy1-plugin-kconfig, libproxy1-plugin-webkit")
 endif()
 
 include(CPack)

@@ -164,14 +164,37 @@ CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
   curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS,
                    static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT));
 #endif
-  // A proxy cannot reach this computer's own loopback addresses.
+  // Until a route is set: the environment's proxy, with whatever its
+  // address's credentials answer; this computer's own names never through it.
+  // A proxy, whichever, is always asked for a tunnel.
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, as_long(limits.connect_timeout));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, as_long(limits.request_timeout));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &append_to_sink);
+}
+
+void CurlSession::use_route(const ProxyRoute& route) {
+  CURL* easy = static_cast<CURL*>(easy_);
+  route_ = route;
+  // Unset, libcurl reads the environment; "" is no proxy at all.
+  curl_easy_setopt(
+      easy, CURLOPT_PROXY,
+      route.source == ProxyRoute::Source::kEnvironment ? nullptr : route.proxy.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, route.no_proxy.c_str());
+  if (route.with_credentials) {
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, nullptr);
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
+  } else {
+    // An empty user and password: the logged-on user's own credentials.
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, ":");
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH,
+                     static_cast<unsigned long>(CURLAUTH_NEGOTIATE | CURLAUTH_NTLM));
+  }
 }
 
 CurlSession::~CurlSession() {
@@ -230,6 +253,27 @@ HttpExchange CurlSession::post_form(const std::string& url, std::string_view for
                               (error[0] != '\0' ? error : curl_easy_strerror(code));
   }
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &exchange.status);
+  curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &exchange.proxy_status);
+  exchange.proxy = route_.shown;
+  exchange.proxy_with_credentials = route_.with_credentials;
+  if (!exchange.proxy.empty()) {
+    long connects = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    const bool network = exchange.failure == TransferFailure::kNoConnection ||
+                         exchange.failure == TransferFailure::kTimedOut;
+    // With a proxy, libcurl connects to nothing else: a connection that
+    // failed was the proxy's, and so was a new one that got no answer to its
+    // CONNECT. A time-out on no new connection is the proxy's only if no
+    // tunnel through it was open to be used again.
+    const bool answered_before = proxies_that_answered_.count(exchange.proxy) != 0;
+    exchange.proxy_failed =
+        network && exchange.proxy_status == 0 &&
+        (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT || connects > 0 ||
+         (code == CURLE_OPERATION_TIMEDOUT && !answered_before));
+    if (exchange.proxy_status >= 200 && exchange.proxy_status < 300) {
+      proxies_that_answered_.insert(exchange.proxy);
+    }
+  }
   const char* redirect = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
       redirect != nullptr) {

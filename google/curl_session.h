@@ -13,9 +13,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "google/proxy_choice.h"
 #include "translation/translator.h"
 
 struct curl_slist;
@@ -55,6 +57,17 @@ struct HttpExchange {
   std::string redirect_to;
   // The answer's body, decoded from any transfer compression.
   std::string body;
+  // The proxy the transfer went through, as a user may be shown it
+  // (ProxyRoute::shown); empty when none surely was.
+  std::string proxy;
+  // Whether that proxy's address carries credentials of its own.
+  bool proxy_with_credentials = false;
+  // The proxy's answer to the tunnel's CONNECT; 0 when none came (also on
+  // a tunnel kept alive from an earlier request).
+  long proxy_status = 0;
+  // Whether the way failed at the proxy: not reached, or no answer to the
+  // tunnel's CONNECT.
+  bool proxy_failed = false;
 };
 
 // The longest a transfer waits on the network between two calls of the wait
@@ -77,6 +90,14 @@ class CurlSession {
   // when the answer does not fit in memory, and what the wait hook throws.
   HttpExchange post_form(const std::string& url, std::string_view form_body);
 
+  // The proxy for the next requests, until another is set (at first the
+  // environment's, this computer's own names never through it). A proxy is
+  // always asked for a tunnel. Without credentials in its address, a proxy
+  // that asks who the user is gets the logged-on user's own login
+  // (Negotiate or NTLM, through SSPI on Windows); with them, whatever it
+  // asks for (Basic included).
+  void use_route(const ProxyRoute& route);
+
   // `text` percent-encoded for a URL or form: every byte but the letters and
   // digits of ASCII and "-._~" becomes "%XX".
   std::string escape(std::string_view text);
@@ -90,6 +111,10 @@ class CurlSession {
   curl_slist* headers_ = nullptr;  // owned
   std::size_t max_answer_bytes_;
   WaitHook while_waiting_;
+  ProxyRoute route_;  // the last set; what the exchanges report
+  // The proxies (as shown) that opened a tunnel in this session, which may
+  // still be kept alive.
+  std::set<std::string> proxies_that_answered_;
 };
 
 }  // namespace tradutor

@@ -1,5 +1,6 @@
 #include "google/exchange_verdict.h"
 
+#include <optional>
 #include <utility>
 
 namespace tradutor {
@@ -18,6 +19,33 @@ constexpr const char* kBadCertificate =
     "não foi possível confirmar a identidade do serviço de tradução (certificado inválido)";
 
 Verdict verdict(Verdict::Kind kind, std::string reason) { return {kind, std::move(reason)}; }
+
+// "o proxy da rede (HOST)", or without the name when it is not sure.
+std::string the_proxy(const HttpExchange& exchange) {
+  return exchange.proxy.empty() ? "o proxy da rede" : "o proxy da rede (" + exchange.proxy + ")";
+}
+
+// A failure of the way to the service through a proxy, or nothing: the
+// proxy asking who the user is, past what the program can answer; the
+// proxy not reached, or not answering the tunnel's CONNECT.
+std::optional<Verdict> judge_proxy(const HttpExchange& exchange) {
+  using Kind = Verdict::Kind;
+  if (exchange.proxy_status == 407) {
+    return verdict(
+        Kind::kFailed,
+        exchange.proxy_with_credentials
+            ? the_proxy(exchange) + " recusou o usuário e a senha que estão no seu endereço"
+            : the_proxy(exchange) + " exige uma senha que o programa não tem");
+  }
+  if (!exchange.proxy_failed) return std::nullopt;
+  if (exchange.failure == TransferFailure::kTimedOut) {
+    return verdict(Kind::kNetworkFailure, the_proxy(exchange) + " não respondeu a tempo");
+  }
+  if (exchange.failure == TransferFailure::kNoConnection) {
+    return verdict(Kind::kNetworkFailure, "sem conexão com " + the_proxy(exchange));
+  }
+  return std::nullopt;
+}
 
 Verdict judge_transfer_failure(const HttpExchange& exchange) {
   using Kind = Verdict::Kind;
@@ -44,6 +72,7 @@ Verdict judge_transfer_failure(const HttpExchange& exchange) {
 
 Verdict judge_exchange(const HttpExchange& exchange, AnswerShape shape) {
   using Kind = Verdict::Kind;
+  if (std::optional<Verdict> way = judge_proxy(exchange)) return std::move(*way);
   if (exchange.failure != TransferFailure::kNone) return judge_transfer_failure(exchange);
 
   const long status = exchange.status;

@@ -34,6 +34,9 @@ struct Verdict {
 };
 
 // Judges `exchange`, whose answer should have the shape `shape`.
+//  - through a proxy: a 407 to the tunnel fails at once (no other try would
+//    have the password); a proxy not reached, or silent, is a network
+//    failure whose reason names it;
 //  - blocked: status 429 or 403; a redirect to a /sorry/ page on any host;
 //    the service's "Sorry..." page with any status;
 //  - translation: status 200 with an answer of the expected shape;

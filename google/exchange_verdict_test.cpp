@@ -39,6 +39,17 @@ HttpExchange transfer_failure(TransferFailure failure, std::string detail = "det
   return exchange;
 }
 
+// `exchange` as it came through the proxy "p:3128", whose answer to the
+// tunnel's CONNECT was `proxy_status` (0: none).
+HttpExchange through_proxy(HttpExchange exchange, long proxy_status, bool credentials = false,
+                           std::string shown = "p:3128") {
+  exchange.proxy = std::move(shown);
+  exchange.proxy_status = proxy_status;
+  exchange.proxy_with_credentials = credentials;
+  exchange.proxy_failed = exchange.failure != TransferFailure::kNone && proxy_status == 0;
+  return exchange;
+}
+
 class JudgeExchangeTest : public ::testing::TestWithParam<VerdictCase> {};
 
 TEST_P(JudgeExchangeTest, Judges) {
@@ -101,7 +112,33 @@ INSTANTIATE_TEST_SUITE_P(
                                      "erro 1 da libcurl: Protocol \"ftp\" not supported"),
                     Kind::kFailed,
                     "falha na comunicação com o serviço de tradução (erro 1 da libcurl: "
-                    "Protocol \"ftp\" not supported)"}),
+                    "Protocol \"ftp\" not supported)"},
+        // Through a proxy.
+        VerdictCase{"ProxyAsksAPassword",
+                    through_proxy(transfer_failure(TransferFailure::kNoConnection), 407),
+                    Kind::kFailed,
+                    "o proxy da rede (p:3128) exige uma senha que o programa não tem"},
+        VerdictCase{"ProxyAsksAPasswordOfAProxyNotNamed",
+                    through_proxy(transfer_failure(TransferFailure::kNoConnection), 407, false, ""),
+                    Kind::kFailed, "o proxy da rede exige uma senha que o programa não tem"},
+        VerdictCase{"ProxyRefusesTheAddressesCredentials",
+                    through_proxy(transfer_failure(TransferFailure::kNoConnection), 407, true),
+                    Kind::kFailed,
+                    "o proxy da rede (p:3128) recusou o usuário e a senha que estão no seu "
+                    "endereço"},
+        VerdictCase{"ProxyNotReached",
+                    through_proxy(transfer_failure(TransferFailure::kNoConnection), 0),
+                    Kind::kNetworkFailure, "sem conexão com o proxy da rede (p:3128)"},
+        VerdictCase{"ProxySilent", through_proxy(transfer_failure(TransferFailure::kTimedOut), 0),
+                    Kind::kNetworkFailure, "o proxy da rede (p:3128) não respondeu a tempo"},
+        VerdictCase{"ServiceSilentBehindTheProxysTunnel",
+                    through_proxy(transfer_failure(TransferFailure::kTimedOut), 200),
+                    Kind::kNetworkFailure, "o serviço de tradução não respondeu a tempo"},
+        VerdictCase{"ProxyNotReachedNotNamed",
+                    through_proxy(transfer_failure(TransferFailure::kNoConnection), 0, false, ""),
+                    Kind::kNetworkFailure, "sem conexão com o proxy da rede"},
+        VerdictCase{"TranslationThroughTheProxy", through_proxy(answer(200, kGoodAnswer), 200),
+                    Kind::kTranslation, "Olá"}),
     [](const auto& row) { return row.param.name; });
 
 TEST(JudgeExchangeShapeTest, ReadsTheAnswerInTheEndpointsShape) {

@@ -32,9 +32,11 @@ void wait_out(std::chrono::milliseconds pause, const WaitHook& while_waiting) {
 }  // namespace
 
 GoogleTranslator::GoogleTranslator(GoogleTranslatorOptions options,
-                                   std::shared_ptr<EndpointMemory> memory)
+                                   std::shared_ptr<EndpointMemory> memory,
+                                   std::shared_ptr<ProxyMemory> proxies)
     : options_(std::move(options)),
       memory_(memory ? std::move(memory) : std::make_shared<EndpointMemory>()),
+      proxies_(proxies ? std::move(proxies) : std::make_shared<ProxyMemory>(options_.find_proxy)),
       session_(limits_of(options_), options_.while_waiting) {
   if (!options_.pause) {
     options_.pause = [while_waiting = options_.while_waiting](std::chrono::milliseconds pause) {
@@ -69,7 +71,10 @@ std::string GoogleTranslator::request_translation(std::string_view inner, std::s
   for (std::size_t turn = 0; turn < kGoogleEndpoints.size(); ++turn) {
     const std::size_t index = (first + turn) % kGoogleEndpoints.size();
     const GoogleEndpoint& endpoint = kGoogleEndpoints[index];
-    std::string url = endpoint.on_clients5 ? options_.clients5_base : options_.googleapis_base;
+    const std::string& base =
+        endpoint.on_clients5 ? options_.clients5_base : options_.googleapis_base;
+    session_.use_route(proxies_->route_for(base, options_.while_waiting));
+    std::string url = base;
     url.append(endpoint.path).append(tl).append(endpoint.rest);
 
     for (std::size_t server_retries = 0;;) {
@@ -96,8 +101,9 @@ std::string GoogleTranslator::request_translation(std::string_view inner, std::s
 
 TranslatorFactory google_translator_factory(GoogleTranslatorOptions options) {
   auto memory = std::make_shared<EndpointMemory>();
-  return [options = std::move(options), memory]() -> std::unique_ptr<Translator> {
-    return std::make_unique<GoogleTranslator>(options, memory);
+  auto proxies = std::make_shared<ProxyMemory>(options.find_proxy);
+  return [options = std::move(options), memory, proxies]() -> std::unique_ptr<Translator> {
+    return std::make_unique<GoogleTranslator>(options, memory, proxies);
   };
 }
 

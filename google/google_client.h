@@ -28,9 +28,11 @@
 // coming at once waits 4 x 2 s + 1 + 3 + 7 s = 19 s.
 //
 // All requests of one client go through one libcurl handle, so they share
-// one kept-alive connection per host. While it waits, on the network or out
-// a pause, the client calls its owner's wait hook often (while_waiting). Every failure is a Failure
-// whose message is a Portuguese phrase for the log.
+// one kept-alive connection per host. Each host is reached the way the
+// system's proxy settings say, found once per run (ProxyMemory). While it
+// waits, on the network or out a pause, the client calls its owner's wait
+// hook often (while_waiting). Every failure is a Failure whose message is a
+// Portuguese phrase for the log.
 #pragma once
 
 #include <array>
@@ -44,6 +46,7 @@
 
 #include "google/curl_session.h"
 #include "google/google_answer.h"
+#include "google/proxy_memory.h"
 #include "translation/translator.h"
 
 namespace tradutor {
@@ -105,15 +108,19 @@ struct GoogleTranslatorOptions {
   // How a pause is waited out; when empty, by sleeping in slices of
   // kWaitSlice with while_waiting called between them.
   std::function<void(std::chrono::milliseconds)> pause;
+  // Finds the proxy route to each host, once per run (see ProxyMemory); the
+  // system's settings when empty.
+  ProxyFinder find_proxy;
 };
 
 class GoogleTranslator final : public Translator {
  public:
-  // `memory`: where requests start, shared with the other clients of the
-  // run; a memory of its own when null. Throws Failure when libcurl cannot be
-  // set up.
+  // `memory`: where requests start, and `proxies`: the route to each host,
+  // both shared with the other clients of the run; each of its own when
+  // null. Throws Failure when libcurl cannot be set up.
   explicit GoogleTranslator(GoogleTranslatorOptions options = {},
-                            std::shared_ptr<EndpointMemory> memory = nullptr);
+                            std::shared_ptr<EndpointMemory> memory = nullptr,
+                            std::shared_ptr<ProxyMemory> proxies = nullptr);
 
   std::string translate(std::string_view text, std::string_view lang) override;
 
@@ -123,12 +130,14 @@ class GoogleTranslator final : public Translator {
 
   GoogleTranslatorOptions options_;
   std::shared_ptr<EndpointMemory> memory_;
+  std::shared_ptr<ProxyMemory> proxies_;
   CurlSession session_;
 };
 
 // What the desktop program makes once at start-up: each call makes a new
 // client with `options` (by default Google's real endpoints), all of them
-// sharing one EndpointMemory that lives as long as the factory.
+// sharing one EndpointMemory and one ProxyMemory that live as long as the
+// factory.
 TranslatorFactory google_translator_factory(GoogleTranslatorOptions options = {});
 
 }  // namespace tradutor

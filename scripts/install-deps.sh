@@ -12,6 +12,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   tcl8.6-dev tk8.6-dev tk8.6 libx11-dev
   libcurl4-openssl-dev nlohmann-json3-dev libutfcpp-dev
+  libproxy-dev libproxy1-plugin-gsettings
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libbenchmark-dev
   xvfb xauth fonts-liberation
   imagemagick

@@ -1,0 +1,22 @@
+// The proxy the system says for an address: the environment variables
+// libcurl reads, where set; else the system's own settings (Windows' per-user
+// settings through WinHTTP, with WPAD or a setup script; on Linux the
+// desktop's, through libproxy). Each system's half is in its own file
+// (system_proxy_posix.cpp, system_proxy_windows.cpp).
+//
+// It can block for seconds (WPAD, a setup script's download), so the client
+// calls it on a helper thread (call_on_helper_thread); it touches nothing but
+// its own argument and result.
+#pragma once
+
+#include <string>
+
+#include "google/proxy_choice.h"
+
+namespace tradutor {
+
+// The route for the requests to `url` ("https://host[:port]..."). Direct
+// when the address cannot be read or the system says nothing usable.
+ProxyRoute find_system_proxy(const std::string& url);
+
+}  // namespace tradutor

@@ -1,0 +1,116 @@
+// The system's proxy on Linux: the environment, then the desktop's settings
+// through libproxy. The desktop here is GNOME's, its settings written for
+// each test into a GSettings keyfile; libproxy reads the environment when it
+// starts, so each test runs in a child process that sets it first.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "google/google_client.h"
+#include "google/system_proxy.h"
+#include "testing/child_process.h"
+#include "testing/connect_proxy.h"
+#include "testing/fake_translate_service.h"
+#include "testing/fake_translation.h"
+#include "testing/temp_folder.h"
+
+namespace tradutor {
+namespace {
+
+constexpr const char* kService = "https://translate.googleapis.com";
+
+// GNOME's proxy settings as its Settings write them, with `mode` 'manual'
+// (every scheme through 127.0.0.1:`port`) or 'none'. GNOME leaves this
+// computer's own names out unless `ignore_hosts` says otherwise.
+std::string gnome_settings(
+    const std::string& mode, int port,
+    const std::string& ignore_hosts = "['localhost', '127.0.0.0/8', '::1']") {
+  std::string keyfile = "[system/proxy]\nmode='" + mode + "'\nignore-hosts=" + ignore_hosts + "\n";
+  for (const char* scheme : {"http", "https"}) {
+    keyfile += std::string("\n[system/proxy/") + scheme +
+               "]\nhost='127.0.0.1'\nport=" + std::to_string(port) + "\n";
+  }
+  return keyfile;
+}
+
+class DesktopProxyTest : public ::testing::Test {
+ protected:
+  // Runs `body` in a child whose desktop is GNOME with `keyfile` as its
+  // settings (none when empty) and whose environment names no proxy, but
+  // https_proxy when `https_proxy` is not empty.
+  std::string in_desktop(const std::string& keyfile, const std::function<std::string()>& body,
+                         const std::string& https_proxy = {}) {
+    if (!keyfile.empty()) test::TempFolder::write_at(settings_file(), keyfile);
+    const std::filesystem::path config = config_.path();
+    return test::run_in_child([&] {
+      for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                               "no_proxy", "NO_PROXY"}) {
+        ::unsetenv(name);
+      }
+      if (!https_proxy.empty()) ::setenv("https_proxy", https_proxy.c_str(), 1);
+      ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+      ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+      // libproxy 0.4 knows GNOME by this one.
+      ::setenv("DESKTOP_SESSION", "gnome", 1);
+      return body();
+    });
+  }
+
+  std::filesystem::path settings_file() const {
+    const std::filesystem::path folder = config_.path() / "glib-2.0" / "settings";
+    std::filesystem::create_directories(folder);
+    return folder / "keyfile";
+  }
+
+  test::TempFolder config_;
+};
+
+// The route for the service's address, in words.
+std::string service_route() {
+  const ProxyRoute route = find_system_proxy(kService);
+  static constexpr const char* kSources[] = {"environment", "direct", "proxy"};
+  return std::string(kSources[static_cast<int>(route.source)]) + " " + route.proxy + " (" +
+         route.shown + ")";
+}
+
+TEST_F(DesktopProxyTest, TakesGnomesManualProxy) {
+  EXPECT_EQ(in_desktop(gnome_settings("manual", 3128), service_route),
+            "proxy http://127.0.0.1:3128 (127.0.0.1:3128)");
+}
+
+TEST_F(DesktopProxyTest, GoesDirectWithoutOne) {
+  EXPECT_EQ(in_desktop(gnome_settings("none", 3128), service_route), "direct  ()");
+  EXPECT_EQ(in_desktop({}, service_route), "direct  ()");
+}
+
+TEST_F(DesktopProxyTest, TheEnvironmentComesFirst) {
+  EXPECT_EQ(in_desktop(gnome_settings("manual", 3128), service_route, "http://10.0.0.1:8080"),
+            "environment http://10.0.0.1:8080 (10.0.0.1:8080)");
+}
+
+TEST_F(DesktopProxyTest, TheRealClientGoesThroughTheDesktopsProxy) {
+  test::FakeTranslateService service;
+  test::ConnectProxy proxy;
+  const std::string base_url = service.base_url();
+  const auto translate = [&base_url] {
+    GoogleTranslatorOptions options;  // the system's proxy
+    options.googleapis_base = base_url;
+    options.clients5_base = base_url;
+    return GoogleTranslator(options).translate("Hello, my friend.", "pt");
+  };
+  // This computer's own names are left out, as GNOME's settings have it...
+  EXPECT_EQ(in_desktop(gnome_settings("manual", proxy.port()), translate),
+            test::fake_translate("Hello, my friend.", "pt"));
+  EXPECT_EQ(proxy.tunnels(), 0);
+  // ...unless they say otherwise.
+  EXPECT_EQ(in_desktop(gnome_settings("manual", proxy.port(), "@as []"), translate),
+            test::fake_translate("Hello, my friend.", "pt"));
+  EXPECT_EQ(proxy.tunnels(), 1);
+  EXPECT_EQ(service.request_count(), 2u);
+}
+
+}  // namespace
+}  // namespace tradutor
