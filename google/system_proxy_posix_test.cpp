@@ -91,25 +91,32 @@ TEST_F(DesktopProxyTest, TheEnvironmentComesFirst) {
             "environment http://10.0.0.1:8080 (10.0.0.1:8080)");
 }
 
+// The service and the proxy live in the child, made after the fork: a
+// process that forks must have no thread but the forking one, or the child
+// may find a lock (the allocator's, under AddressSanitizer) held for ever.
 TEST_F(DesktopProxyTest, TheRealClientGoesThroughTheDesktopsProxy) {
-  test::FakeTranslateService service;
-  test::ConnectProxy proxy;
-  const std::string base_url = service.base_url();
-  const auto translate = [&base_url] {
-    GoogleTranslatorOptions options;  // the system's proxy
-    options.googleapis_base = base_url;
-    options.clients5_base = base_url;
-    return GoogleTranslator(options).translate("Hello, my friend.", "pt");
+  // The translation, then the proxy's tunnels and the service's requests.
+  const auto through_gnomes_proxy = [this](const std::string& ignore_hosts) {
+    return in_desktop({}, [this, ignore_hosts] {
+      test::FakeTranslateService service;
+      test::ConnectProxy proxy;
+      test::TempFolder::write_at(settings_file(),
+                                 gnome_settings("manual", proxy.port(), ignore_hosts));
+      GoogleTranslatorOptions options;  // the system's proxy
+      options.googleapis_base = service.base_url();
+      options.clients5_base = service.base_url();
+      const std::string translation =
+          GoogleTranslator(options).translate("Hello, my friend.", "pt");
+      return translation + " | " + std::to_string(proxy.tunnels()) + " tunnels, " +
+             std::to_string(service.request_count()) + " requests";
+    });
   };
+  const std::string translation = test::fake_translate("Hello, my friend.", "pt");
   // This computer's own names are left out, as GNOME's settings have it...
-  EXPECT_EQ(in_desktop(gnome_settings("manual", proxy.port()), translate),
-            test::fake_translate("Hello, my friend.", "pt"));
-  EXPECT_EQ(proxy.tunnels(), 0);
+  EXPECT_EQ(through_gnomes_proxy("['localhost', '127.0.0.0/8', '::1']"),
+            translation + " | 0 tunnels, 1 requests");
   // ...unless they say otherwise.
-  EXPECT_EQ(in_desktop(gnome_settings("manual", proxy.port(), "@as []"), translate),
-            test::fake_translate("Hello, my friend.", "pt"));
-  EXPECT_EQ(proxy.tunnels(), 1);
-  EXPECT_EQ(service.request_count(), 2u);
+  EXPECT_EQ(through_gnomes_proxy("@as []"), translation + " | 1 tunnels, 1 requests");
 }
 
 }  // namespace

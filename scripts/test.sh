@@ -62,18 +62,58 @@ TRADUTOR_STARTED=${TRADUTOR_STARTED:-$(date +%s)}
 export TRADUTOR_STARTED
 phase() { echo "=== $* (at $(($(date +%s) - TRADUTOR_STARTED)) s)"; }
 
+# A job in the background, at the lowest priority: it takes only what the
+# phases in the foreground leave of the processors (much, while tests wait on
+# a fake service or on wine), so that nothing of theirs is slowed down. It
+# runs in a process group of its own, ended with the run should the run end
+# first. Its output goes to build/NAME.log.
+background() {  # name command...
+  local name=$1
+  shift
+  mkdir -p build
+  setsid nice -n 19 "$@" >"build/$name.log" 2>&1 &
+  background_pids[$name]=$!
+}
+end_background() {
+  local pid
+  for pid in "${background_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+}
+# Waits for the job NAME; shows its output when it failed.
+finish() {  # name
+  local status=0
+  wait "${background_pids[$1]}" || status=$?
+  unset "background_pids[$1]"
+  if [ $status -ne 0 ]; then
+    cat "build/$1.log" >&2
+    echo "$1 failed (status $status; its output: build/$1.log)" >&2
+    exit $status
+  fi
+}
+declare -A background_pids=()
+trap end_background EXIT
+
 phase "Debian packages"
 # Everything the whole run needs, in one go.
 bash scripts/install-deps.sh --windows
+# The Windows libraries build beside the Linux build and its suite (a cache
+# that holds them already makes this a no-op); scripts/windows.sh waits for
+# them.
+background windows-libraries bash scripts/windows.sh --libraries-only
 phase "Build, asan preset"
 build_preset asan
 phase "The suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 in_xvfb ctest --preset asan -j "$(nproc)"
+phase "The Windows libraries (begun beside the Linux build)"
+finish windows-libraries
+# clang-tidy beside the Windows build and its tests under wine.
+background clang-tidy bash scripts/tidy.sh
 phase "The Windows build and its tests under wine"
 bash scripts/windows.sh
-phase "clang-tidy"
+phase "clang-tidy (begun beside the Windows build)"
+finish clang-tidy
 # Quiet when all is well (tidy: one line), so CTest's summary stays in view.
-bash scripts/tidy.sh
+tail -n 1 build/clang-tidy.log
 phase "The work tree as it was"
 check_tree
+trap - EXIT
 phase "Done"

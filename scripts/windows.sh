@@ -27,11 +27,19 @@
 #      refreshes the pictures in docs/), installs again over it, and
 #      uninstalls it.
 #
-# usage: bash scripts/windows.sh [BUILD_DIR]     (BUILD_DIR: build/windows)
+# usage: bash scripts/windows.sh [--libraries-only] [BUILD_DIR]   (BUILD_DIR: build/windows)
+#   --libraries-only: step 1 alone (the test command starts it early, beside
+#   the Linux build, and the whole run later finds the libraries built, or
+#   waits for them).
 # Needs root or sudo the first time, to install Debian packages.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
+libraries_only=false
+if [ "${1:-}" = --libraries-only ]; then
+  libraries_only=true
+  shift
+fi
 build=$(realpath -m "${1:-build/windows}")
 toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
 recipe=$(cat scripts/windows/build-deps.sh scripts/windows/fetch-sources.sh "$toolchain" |
@@ -59,6 +67,7 @@ mkdir -p "$build" "$cache"
 # The build's own name for it (wine-run.sh finds the DLLs there).
 [ -L "$build/cache" ] || rm -rf "$build/cache"
 ln -sfn "$cache" "$build/cache"
+$libraries_only && exit 0
 
 stage "Wine prefix"
 "$wine_run" "$build" cmd /c exit 0
