@@ -65,13 +65,17 @@ phase() { echo "=== $* (at $(($(date +%s) - TRADUTOR_STARTED)) s)"; }
 # A job in the background, at the lowest priority: it takes only what the
 # phases in the foreground leave of the processors (much, while tests wait on
 # a fake service or on wine), so that nothing of theirs is slowed down. It
-# runs in a process group of its own, ended with the run should the run end
-# first. Its output goes to build/NAME.log.
+# runs in a session of its own, ended with the run should the run end first;
+# where the kernel gives each session an equal share of the processors
+# (autogroups), its session is given the lowest priority too. Its output
+# goes to build/NAME.log.
 background() {  # name command...
   local name=$1
   shift
   mkdir -p build
-  setsid nice -n 19 "$@" >"build/$name.log" 2>&1 &
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
+  setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true; exec nice -n 19 "$@"' \
+    "$name" "$@" >"build/$name.log" 2>&1 &
   background_pids[$name]=$!
 }
 end_background() {
