@@ -5,8 +5,9 @@
 # project's code (scripts/tidy.sh). The window's tests run under a private
 # virtual X server. In a git work tree, a run that leaves it changed (a
 # tracked file written, an untracked file that is not ignored) fails, naming
-# the files. Each phase's start is printed with the seconds since the run
-# began. What a run builds is kept outside the checkout for the next run on
+# the files. The Windows libraries and clang-tidy start at once, in the
+# background at a low priority. Each phase's start is printed with the
+# seconds since the run began. What a run builds is kept outside the checkout for the next run on
 # the machine, from any clone: compiles by ccache, the Windows libraries and
 # clang-tidy's clean files in ~/.cache/tradutor-srt (TRADUTOR_CACHE_DIR).
 #
@@ -62,20 +63,21 @@ TRADUTOR_STARTED=${TRADUTOR_STARTED:-$(date +%s)}
 export TRADUTOR_STARTED
 phase() { echo "=== $* (at $(($(date +%s) - TRADUTOR_STARTED)) s)"; }
 
-# A job in the background, at the lowest priority: it takes only what the
-# phases in the foreground leave of the processors (much, while tests wait on
-# a fake service or on wine), so that nothing of theirs is slowed down. It
-# runs in a session of its own, ended with the run should the run end first;
-# where the kernel gives each session an equal share of the processors
-# (autogroups), its session is given the lowest priority too. Its output
-# goes to build/NAME.log.
-background() {  # name command...
-  local name=$1
-  shift
+# A job in the background, at a low priority (NICE, 1 to 19): it takes only
+# what the phases in the foreground leave of the processors (much, while
+# tests wait on a fake service or on wine), so that nothing of theirs is
+# slowed down; of two such jobs, the one at the lower number takes the most.
+# It runs in a session of its own, ended with the run should the run end
+# first; where the kernel shares the processors out by session
+# (autogroups), its session is given the same priority. Its output goes to
+# build/NAME.log.
+background() {  # name nice command...
+  local name=$1 nice=$2
+  shift 2
   mkdir -p build
   # shellcheck disable=SC2016 # the inner shell expands its own arguments
-  setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true; exec nice -n 19 "$@"' \
-    "$name" "$@" >"build/$name.log" 2>&1 &
+  setsid bash -c 'echo "$1" >/proc/self/autogroup 2>/dev/null || true; exec nice -n "$@"' \
+    "$name" "$nice" "$@" >"build/$name.log" 2>&1 &
   background_pids[$name]=$!
 }
 end_background() {
@@ -100,20 +102,19 @@ phase "Debian packages"
 # Everything the whole run needs, in one go.
 bash scripts/install-deps.sh --windows
 # The Windows libraries build beside the Linux build and its suite (a cache
-# that holds them already makes this a no-op); scripts/windows.sh waits for
-# them.
-background windows-libraries bash scripts/windows.sh --libraries-only
+# that holds them already makes this a no-op), and clang-tidy beside
+# everything, behind them: it only fills what the others leave idle.
+background windows-libraries 10 bash scripts/windows.sh --libraries-only
+background clang-tidy 19 bash scripts/tidy.sh
 phase "Build, asan preset"
 build_preset asan
 phase "The suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 in_xvfb ctest --preset asan -j "$(nproc)"
-phase "The Windows libraries (begun beside the Linux build)"
+phase "The Windows libraries (begun at the start)"
 finish windows-libraries
-# clang-tidy beside the Windows build and its tests under wine.
-background clang-tidy bash scripts/tidy.sh
 phase "The Windows build and its tests under wine"
 bash scripts/windows.sh
-phase "clang-tidy (begun beside the Windows build)"
+phase "clang-tidy (begun at the start)"
 finish clang-tidy
 # Quiet when all is well (tidy: one line), so CTest's summary stays in view.
 tail -n 1 build/clang-tidy.log
