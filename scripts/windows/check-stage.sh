@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the staged Windows folder: every file the program loads is there,
-# the program needs no DLL beyond Windows' own, Tcl's, Tk's and zlib's, and
+# the program needs no DLL beyond Windows' own (WinHTTP among them, for the
+# proxy settings), Tcl's, Tk's and zlib's, and
 # nothing of OpenSSL (built for the tests alone) is in it.
 #
 # usage: check-stage.sh STAGE_DIR
@@ -17,7 +18,7 @@ for file in bin/tradutor_srt.exe bin/tcl86.dll bin/tk86.dll bin/zlib1.dll \
 done
 
 # DLLs that Windows itself provides; anything else must be shipped in bin/.
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|ws2_32|crypt32|secur32|bcrypt|normaliz|wldap32|iphlpapi|msvcrt|ucrtbase|api-ms-win-.*|shlwapi|uxtheme|version|winmm|netapi32|userenv|dwmapi|rpcrt4)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|ws2_32|crypt32|secur32|winhttp|bcrypt|normaliz|wldap32|iphlpapi|msvcrt|ucrtbase|api-ms-win-.*|shlwapi|uxtheme|version|winmm|netapi32|userenv|dwmapi|rpcrt4)\.dll$'
 for binary in "$stage"/bin/*.exe "$stage"/bin/*.dll; do
   while read -r dll; do
     lower=${dll,,}
