@@ -343,7 +343,7 @@ void FakeTranslateService::State::answer(const RecordedRequest& request,
 
 FakeTranslateService::FakeTranslateService() : FakeTranslateService(Options()) {}
 
-FakeTranslateService::FakeTranslateService(Options options)
+FakeTranslateService::FakeTranslateService(const Options& options)
     : state_(std::make_unique<State>(options)) {
   State& state = *state_;
   if (options.tls) {

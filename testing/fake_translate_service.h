@@ -125,7 +125,7 @@ class FakeTranslateService {
 
   // Starts listening; throws std::runtime_error when it cannot.
   FakeTranslateService();
-  explicit FakeTranslateService(Options options);
+  explicit FakeTranslateService(const Options& options);
   // Stops it.
   ~FakeTranslateService();
   FakeTranslateService(const FakeTranslateService&) = delete;

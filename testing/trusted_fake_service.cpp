@@ -1,5 +1,7 @@
 #include "testing/trusted_fake_service.h"
 
+#include <utility>
+
 namespace tradutor::test {
 namespace {
 
@@ -15,6 +17,6 @@ FakeTranslateService::Options served_as_here(FakeTranslateService::Options optio
 TrustedFakeService::TrustedFakeService() : TrustedFakeService(Options()) {}
 
 TrustedFakeService::TrustedFakeService(Options options)
-    : FakeTranslateService(served_as_here(options)) {}
+    : FakeTranslateService(served_as_here(std::move(options))) {}
 
 }  // namespace tradutor::test
