@@ -66,7 +66,7 @@ constexpr std::array<ProxyScheme, 6> kProxySchemes = {{
 }};
 
 // One proxy, every part spelled out.
-struct ProxySpec {
+struct ProxyAddress {
   std::string scheme;
   std::string user_info;  // "user:password", without the "@"; empty when none
   std::string host;
@@ -76,24 +76,24 @@ struct ProxySpec {
 // Reads "[scheme://][user:password@]host[:port][/]", taking `default_scheme`
 // when it has none. Nothing when it is no proxy libcurl can use. "socks://"
 // is read as a SOCKS 5 proxy that resolves names, as desktops mean it.
-std::optional<ProxySpec> read_proxy(std::string_view text, std::string_view default_scheme) {
+std::optional<ProxyAddress> read_proxy(std::string_view text, std::string_view default_scheme) {
   text = trim(text);
-  ProxySpec spec;
+  ProxyAddress address;
   if (const std::size_t end = text.find("://"); end != std::string_view::npos) {
-    spec.scheme = lower(text.substr(0, end));
+    address.scheme = lower(text.substr(0, end));
     text.remove_prefix(end + 3);
   } else {
-    spec.scheme = std::string(default_scheme);
+    address.scheme = std::string(default_scheme);
   }
-  if (spec.scheme == "socks") spec.scheme = "socks5h";
+  if (address.scheme == "socks") address.scheme = "socks5h";
   const auto* scheme = std::find_if(kProxySchemes.begin(), kProxySchemes.end(),
-                                    [&](const ProxyScheme& s) { return s.name == spec.scheme; });
+                                    [&](const ProxyScheme& s) { return s.name == address.scheme; });
   if (scheme == kProxySchemes.end()) return std::nullopt;
 
   if (!text.empty() && text.back() == '/') text.remove_suffix(1);
   if (text.find('/') != std::string_view::npos) return std::nullopt;
   if (const std::size_t at = text.rfind('@'); at != std::string_view::npos) {
-    spec.user_info = std::string(text.substr(0, at));
+    address.user_info = std::string(text.substr(0, at));
     text.remove_prefix(at + 1);
   }
   // The port follows the last colon, but an IPv6 host's colons are inside
@@ -104,24 +104,24 @@ std::optional<ProxySpec> read_proxy(std::string_view text, std::string_view defa
   if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
     const std::string_view port = text.substr(colon + 1);
     if (!all_digits(port)) return std::nullopt;
-    spec.port = std::string(port);
+    address.port = std::string(port);
     host = text.substr(0, colon);
   } else {
-    spec.port = std::string(scheme->port);
+    address.port = std::string(scheme->port);
   }
   if (host.empty() || host.find_first_of(kBlanks) != std::string_view::npos) return std::nullopt;
-  spec.host = std::string(host);
-  return spec;
+  address.host = std::string(host);
+  return address;
 }
 
-ProxyRoute proxy_route(const ProxySpec& spec) {
+ProxyRoute proxy_route(const ProxyAddress& address) {
   ProxyRoute route;
   route.source = ProxyRoute::Source::kProxy;
-  route.proxy = spec.scheme + "://";
-  if (!spec.user_info.empty()) route.proxy.append(spec.user_info).append("@");
-  route.proxy.append(spec.host).append(":").append(spec.port);
-  route.shown = spec.host + ":" + spec.port;
-  route.with_credentials = !spec.user_info.empty();
+  route.proxy = address.scheme + "://";
+  if (!address.user_info.empty()) route.proxy.append(address.user_info).append("@");
+  route.proxy.append(address.host).append(":").append(address.port);
+  route.shown = address.host + ":" + address.port;
+  route.with_credentials = !address.user_info.empty();
   return route;
 }
 
@@ -199,7 +199,7 @@ bool bypassed(std::string_view bypass, const ProxyTarget& target) {
 
 // The manual proxy of WinINet's settings for `target`'s scheme: the one for
 // every scheme, else the one for this scheme, else the SOCKS one.
-std::optional<ProxySpec> manual_proxy(std::string_view proxy, const ProxyTarget& target) {
+std::optional<ProxyAddress> manual_proxy(std::string_view proxy, const ProxyTarget& target) {
   const std::vector<std::string_view> entries = split(proxy, "; \t\r\n");
   std::optional<std::string_view> for_scheme;
   std::optional<std::string_view> for_socks;
@@ -254,11 +254,11 @@ std::optional<ProxyRoute> environment_route(const ProxyTarget& target,
   std::optional<std::string> no_proxy = value_of("no_proxy");
   if (!no_proxy) no_proxy = value_of("NO_PROXY");
   if (no_proxy) route.no_proxy.append(",").append(*no_proxy);
-  if (const std::optional<ProxySpec> spec = read_proxy(*proxy, "http")) {
-    route.with_credentials = !spec->user_info.empty();
+  if (const std::optional<ProxyAddress> address = read_proxy(*proxy, "http")) {
+    route.with_credentials = !address->user_info.empty();
     // Whether libcurl's own reading of no_proxy takes the host out is
     // libcurl's to say; the proxy is named only when nothing could.
-    if (!no_proxy && !is_loopback(target.host)) route.shown = spec->host + ":" + spec->port;
+    if (!no_proxy && !is_loopback(target.host)) route.shown = address->host + ":" + address->port;
   }
   return route;
 }
@@ -273,8 +273,8 @@ ProxyRoute windows_route(const WindowsProxySettings& settings, const ProxyTarget
     if (std::optional<ProxyRoute> route = pac_route(*script_answer)) return std::move(*route);
   }
   if (bypassed(settings.bypass, target)) return direct_route();
-  if (const std::optional<ProxySpec> spec = manual_proxy(settings.proxy, target)) {
-    return proxy_route(*spec);
+  if (const std::optional<ProxyAddress> address = manual_proxy(settings.proxy, target)) {
+    return proxy_route(*address);
   }
   return direct_route();
 }
@@ -293,7 +293,8 @@ std::optional<ProxyRoute> pac_route(std::string_view answer) {
     if (keyword == "socks" || keyword == "socks4") scheme = "socks4a";
     if (keyword == "socks5") scheme = "socks5h";
     if (scheme.empty() || rest.empty() || rest.find("://") != std::string_view::npos) continue;
-    if (const std::optional<ProxySpec> spec = read_proxy(rest, scheme)) return proxy_route(*spec);
+    if (const std::optional<ProxyAddress> address = read_proxy(rest, scheme))
+      return proxy_route(*address);
   }
   return std::nullopt;
 }
@@ -317,7 +318,8 @@ ProxyRoute libproxy_route(const std::vector<std::string>& answer) {
     // own programs use it.
     if (lower(text.substr(0, 9)) == "socks4://") text.replace(0, 9, "socks4a://");
     if (lower(text.substr(0, 9)) == "socks5://") text.replace(0, 9, "socks5h://");
-    if (const std::optional<ProxySpec> spec = read_proxy(text, "http")) return proxy_route(*spec);
+    if (const std::optional<ProxyAddress> address = read_proxy(text, "http"))
+      return proxy_route(*address);
   }
   return direct_route();
 }
