@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libbenchmark-dev
   xvfb xauth fonts-liberation
   imagemagick
-  clang-tidy
+  clang-tidy ccache
 )
 # The MinGW-w64 cross compilers, Debian's zlib for Windows, wine to run the
 # tests, NSIS for the installer, and the tools that check the window and the .deb.
