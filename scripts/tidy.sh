@@ -57,25 +57,40 @@ if [ "$count" -eq 0 ]; then
 fi
 to_check=()
 while read -r key file; do
-  [ "$key" != unknown ] && [ -f "$cache/$key" ] || to_check+=("$file")
+  [ "$key" != unknown ] && [ -f "$cache/$key" ] || to_check+=("$key" "$file")
 done <"$keys"
 
+# check_file KEY FILE: runs clang-tidy over FILE, its output in the log
+# folder; a file clang-tidy found nothing in is remembered at once, so that a
+# finding in another file does not make it be looked at again.
+check_file() {
+  local key=$1 file=$2 output status=0
+  output=$logs/$(sha256sum <<<"$file" | cut -c 1-16).log
+  { echo "clang-tidy-14 $file"; clang-tidy-14 -p build/dev --quiet "$file" 2>&1 || status=$?; } \
+    >"$output"
+  if [ $status -eq 0 ] && ! grep -qE "$finding" "$output"; then
+    [ "$key" = unknown ] || : >"$cache/$key"
+  fi
+  return $status
+}
+# A finding is an error (WarningsAsErrors), which fails clang-tidy; a warning
+# in a file's output fails the run too.
+finding='^.+:[0-9]+:[0-9]+: (warning|error): '
+logs=build/dev/tidy
+rm -rf "$logs"
+mkdir -p "$logs"
+export -f check_file
+export finding logs cache
+
 log=build/dev/tidy.log
-: >"$log"
 status=0
 if [ ${#to_check[@]} -gt 0 ]; then
-  # run-clang-tidy takes the files as patterns; each, escaped, matches itself.
-  patterns=()
-  for file in "${to_check[@]}"; do
-    patterns+=("^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$file")\$")
-  done
-  # run-clang-tidy colours clang-tidy's output; the log goes without.
-  run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p build/dev -quiet -j "$(nproc)" \
-    "${patterns[@]}" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?
+  printf '%s\0' "${to_check[@]}" | xargs -0 -n 2 -P "$(nproc)" bash -c 'check_file "$@"' _ ||
+    status=$?
 fi
-# A finding is an error (WarningsAsErrors), which fails clang-tidy; a warning
-# in the log fails the run too. A header's finding shows once.
-findings=$(grep -E '^.+:[0-9]+:[0-9]+: (warning|error): ' "$log" | sort -u || true)
+cat "$logs"/*.log >"$log" 2>/dev/null || : >"$log"
+# A header's finding shows once.
+findings=$(grep -E "$finding" "$log" | sort -u || true)
 if [ $status -ne 0 ] || [ -n "$findings" ]; then
   echo "clang-tidy: findings in the project's code (with their code in $log):" >&2
   if [ -n "$findings" ]; then
@@ -85,8 +100,5 @@ if [ $status -ne 0 ] || [ -n "$findings" ]; then
   fi
   exit 1
 fi
-while read -r key file; do
-  [ "$key" = unknown ] || : >"$cache/$key"
-done <"$keys"
-echo "clang-tidy: no finding in $count files, $((count - ${#to_check[@]})) of them unchanged" \
+echo "clang-tidy: no finding in $count files, $((count - ${#to_check[@]} / 2)) of them unchanged" \
   "since an earlier run ($((SECONDS - started)) s)"
