@@ -175,7 +175,7 @@ PC
 }
 
 # How curl is built; changing it rebuilds curl.
-curl_recipe="schannel zlib-static http-only"
+curl_recipe="schannel zlib-static http-only not-picky"
 
 curl() {
   local version orig debian src patch
@@ -192,6 +192,8 @@ curl() {
       patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
     done
   rm -rf "$work/curl-build"
+  # PICKY_COMPILER off: curl's configure step does not try its sixty warning
+  # flags one compile at a time (a third of its checks); no code changes.
   cmake -S "$src" -B "$work/curl-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -201,7 +203,7 @@ curl() {
     -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF \
     -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBPSL=OFF \
     -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF \
-    -DENABLE_UNIX_SOCKETS=OFF >"$work/curl-configure.log"
+    -DENABLE_UNIX_SOCKETS=OFF -DPICKY_COMPILER=OFF >"$work/curl-configure.log"
   cmake --build "$work/curl-build" -j "$jobs" >"$work/curl-build.log"
   cmake --install "$work/curl-build" >"$work/curl-install.log"
   licence curl "$src/COPYING"
@@ -288,12 +290,28 @@ googletest() {
   mark_built googletest
 }
 
+# Whether a library whose sources are fetched is still to be built.
+sources_needed() {
+  ! { built tcl && built tk && built curl "$curl_recipe" && built cpp-httplib &&
+    built openssl "$openssl_recipe"; }
+}
+
 headers
 zlib
-tcl
-tk
-tcl_tk_pkgconfig
-curl
 cpp_httplib
 googletest
-openssl_for_tests
+# The rest build side by side (Tk after Tcl): much of each is a configure
+# script or a link, on one processor, which the others' compiles fill. Each
+# runs in a shell of its own, stopping at its first failure; the sources are
+# fetched once, before.
+if sources_needed; then fetch_sources; fi
+pids=()
+(tcl; tk; tcl_tk_pkgconfig) &
+pids+=($!)
+curl &
+pids+=($!)
+openssl_for_tests &
+pids+=($!)
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+exit $status
