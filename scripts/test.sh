@@ -6,9 +6,10 @@
 # virtual X server. In a git work tree, a run that leaves it changed (a
 # tracked file written, an untracked file that is not ignored) fails, naming
 # the files. The Windows libraries and clang-tidy start at once, in the
-# background at a low priority. Each phase's start is printed with the
-# seconds since the run began. What a run builds is kept outside the checkout for the next run on
-# the machine, from any clone: compiles by ccache, the Windows libraries and
+# background (clang-tidy at a low priority, the libraries too once the Linux
+# build is made). Each phase's start is printed with the seconds since the
+# run began. What a run builds is kept outside the checkout for the next run
+# on the machine, from any clone: compiles by ccache, the Windows libraries and
 # clang-tidy's clean files in ~/.cache/tradutor-srt (TRADUTOR_CACHE_DIR).
 #
 #   bash scripts/test.sh              everything
@@ -63,10 +64,11 @@ TRADUTOR_STARTED=${TRADUTOR_STARTED:-$(date +%s)}
 export TRADUTOR_STARTED
 phase() { echo "=== $* (at $(($(date +%s) - TRADUTOR_STARTED)) s)"; }
 
-# A job in the background, at a low priority (NICE, 1 to 19): it takes only
-# what the phases in the foreground leave of the processors (much, while
-# tests wait on a fake service or on wine), so that nothing of theirs is
-# slowed down; of two such jobs, the one at the lower number takes the most.
+# A job in the background, at the priority NICE (0, the foreground's own, to
+# 19). At a low one, it takes only what the phases in the foreground leave of
+# the processors (much, while tests wait on a fake service or on wine), so
+# that nothing of theirs is slowed down; of two such jobs, the one at the
+# lower number takes the most.
 # It runs in a session of its own, ended with the run should the run end
 # first; where the kernel shares the processors out by session
 # (autogroups), its session is given the same priority. Its output goes to
@@ -79,6 +81,13 @@ background() {  # name nice command...
   setsid bash -c 'echo "$1" >/proc/self/autogroup 2>/dev/null || true; exec nice -n "$@"' \
     "$name" "$nice" "$@" >"build/$name.log" 2>&1 &
   background_pids[$name]=$!
+}
+# Lowers the job NAME to the priority NICE: every process of it, and its
+# session's share.
+lower() {  # name nice
+  local pid=${background_pids[$1]}
+  renice -n "$2" -g "$pid" >/dev/null 2>&1 || true
+  echo "$2" >"/proc/$pid/autogroup" 2>/dev/null || true
 }
 end_background() {
   local pid
@@ -102,12 +111,16 @@ phase "Debian packages"
 # Everything the whole run needs, in one go.
 bash scripts/install-deps.sh --windows
 # The Windows libraries build beside the Linux build and its suite (a cache
-# that holds them already makes this a no-op), and clang-tidy beside
-# everything, behind them: it only fills what the others leave idle.
-background windows-libraries 10 bash scripts/windows.sh --libraries-only
+# that holds them already makes this a no-op): at the build's own priority
+# while it compiles, for much of theirs is a configure script on one
+# processor, which the build would otherwise leave waiting; at a low one
+# while the suite runs, whose tests wait on time. clang-tidy runs beside
+# everything, behind them all: it only fills what the others leave idle.
+background windows-libraries 0 bash scripts/windows.sh --libraries-only
 background clang-tidy 19 bash scripts/tidy.sh
 phase "Build, asan preset"
 build_preset asan
+lower windows-libraries 10
 phase "The suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 in_xvfb ctest --preset asan -j "$(nproc)"
 phase "The Windows libraries (begun at the start)"
