@@ -3,7 +3,7 @@
 # .cpp files as the dev build compiles them (build/dev/compile_commands.json;
 # the fuzz targets are in it, as the suite replays their corpora). Any
 # finding fails, with the findings printed; the whole output goes to
-# build/dev/tidy.log. The test command runs it at its end.
+# build/dev/tidy.log. The test command runs it in the background from its start.
 #
 # A file clang-tidy found nothing in is remembered in a cache outside the
 # checkout (TRADUTOR_CACHE_DIR, by default ~/.cache/tradutor-srt, in tidy/),
