@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Windows x86-64 build, made and tested on Debian 12:
-#   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows, and
-#      OpenSSL for the tests' fake service alone, into a cache outside the
-#      checkout (TRADUTOR_CACHE_DIR, by default ~/.cache/tradutor-srt), in a
+#   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into a
+#      cache outside the checkout (TRADUTOR_CACHE_DIR, by default ~/.cache/tradutor-srt), in a
 #      folder named after the recipe (the scripts that build them and the
 #      toolchain file), so that every clone on the machine shares them and a
 #      changed recipe builds afresh; BUILD/cache points at it,
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
+#      and builds for Linux the TLS front their fake service serves HTTPS
+#      through (testing/tls_front.h),
 #   3. runs the tests under wine, on a private X server (the client's tests
 #      over HTTPS, through Schannel and the Windows certificate store), and
 #      translates a folder "Legendas de São João" holding "Ação.srt" through
@@ -72,12 +73,18 @@ $libraries_only && exit 0
 stage "Wine prefix"
 "$wine_run" "$build" cmd /c exit 0
 
+stage "The tests' TLS front, for Linux"
+cmake -S . -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRADUTOR_BUILD_APP=OFF \
+  -DTRADUTOR_BUILD_BENCH=OFF -DTRADUTOR_WERROR=ON -DTRADUTOR_UNOPTIMIZED_TEST_CODE=ON >/dev/null
+cmake --build "$build/host" --target tradutor_tls_front >/dev/null
+
 stage "Program and tests"
 cmake -S . -B "$build/program" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DTRADUTOR_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release \
   -DTRADUTOR_WERROR=ON \
+  -DTRADUTOR_UNOPTIMIZED_TEST_CODE=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_run;$build" >/dev/null
 cmake --build "$build/program" -j "$jobs"
 

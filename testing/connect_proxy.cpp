@@ -1,6 +1,13 @@
 #include "testing/connect_proxy.h"
 
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+#include <wincrypt.h>
+// clang-format on
+#else
 #include <openssl/evp.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -30,9 +37,18 @@ std::string lower(std::string text) {
 
 std::string base64(std::string_view text) {
   std::string encoded(4 * ((text.size() + 2) / 3) + 1, '\0');
+#ifdef _WIN32
+  auto length = static_cast<DWORD>(encoded.size());
+  if (!CryptBinaryToStringA(reinterpret_cast<const BYTE*>(text.data()),
+                            static_cast<DWORD>(text.size()),
+                            CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF, encoded.data(), &length)) {
+    return {};
+  }
+#else
   const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
                                      reinterpret_cast<const unsigned char*>(text.data()),
                                      static_cast<int>(text.size()));
+#endif
   encoded.resize(static_cast<std::size_t>(length));
   return encoded;
 }

@@ -16,7 +16,11 @@
 
 #include "testing/fake_answers.h"
 #include "testing/fake_translation.h"
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+#ifdef _WIN32
+#include <memory>
+
+#include "testing/tls_front.h"
+#elif defined(CPPHTTPLIB_OPENSSL_SUPPORT)
 #include "testing/self_signed_certificate.h"
 #endif
 
@@ -94,13 +98,17 @@ struct FakeTranslateService::State {
   }
 
   Options options;  // latency guarded by `mutex`; the rest fixed
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+#ifdef _WIN32
+  // With TLS: the server speaks plain HTTP behind a front that a Linux
+  // program serves (tls_front.h), as no TLS server is built for Windows.
+  std::unique_ptr<TlsFront> front;
+#elif defined(CPPHTTPLIB_OPENSSL_SUPPORT)
   std::optional<SelfSignedCertificate> certificate;
 #endif
   std::unique_ptr<httplib::Server> server;
   std::thread listener;
   std::atomic<bool> listener_done = false;
-  int port = 0;
+  int port = 0;  // where clients connect: the front's, with one
 
   mutable std::mutex mutex;
   std::condition_variable wake;  // stopping or hangs_released changed
@@ -347,7 +355,9 @@ FakeTranslateService::FakeTranslateService(const Options& options)
     : state_(std::make_unique<State>(options)) {
   State& state = *state_;
   if (options.tls) {
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+#ifdef _WIN32
+    state.server = std::make_unique<httplib::Server>();
+#elif defined(CPPHTTPLIB_OPENSSL_SUPPORT)
     state.certificate.emplace();
     state.server = std::make_unique<httplib::SSLServer>(state.certificate->certificate(),
                                                         state.certificate->key());
@@ -391,6 +401,18 @@ FakeTranslateService::FakeTranslateService(const Options& options)
     state.listener.join();
     throw std::runtime_error("fake service: cannot listen");
   }
+#ifdef _WIN32
+  if (options.tls) {
+    try {
+      state.front = std::make_unique<TlsFront>(state.port);
+    } catch (...) {
+      state.server->stop();
+      state.listener.join();
+      throw;
+    }
+    state.port = state.front->port();
+  }
+#endif
 }
 
 FakeTranslateService::~FakeTranslateService() { stop(); }
@@ -402,6 +424,10 @@ void FakeTranslateService::stop() {
     state_->stopping = true;
   }
   state_->wake.notify_all();
+#ifdef _WIN32
+  // First, so that no client reaches the server through it any more.
+  if (state_->front) state_->front->close();
+#endif
   state_->server->stop();
   if (state_->listener.joinable()) state_->listener.join();
 }
@@ -411,7 +437,9 @@ std::string FakeTranslateService::base_url() const { return state_->base_url(); 
 int FakeTranslateService::port() const { return state_->port; }
 
 std::string FakeTranslateService::certificate_der() const {
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+#ifdef _WIN32
+  if (state_->front) return state_->front->certificate_der();
+#elif defined(CPPHTTPLIB_OPENSSL_SUPPORT)
   if (state_->certificate) return state_->certificate->der();
 #endif
   return {};

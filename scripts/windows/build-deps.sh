@@ -11,10 +11,8 @@
 #          build through PREFIX/include and small CMake configs
 #   cpp-httplib (for the tests' fake service): the whole header, from
 #          Debian's source package
-#   OpenSSL 3.0 (for the tests' fake service alone, which serves HTTPS with
-#          a certificate made by the test): static, from Debian's source
-#          package, with only what a TLS server with an EC certificate
-#          needs; never linked into the program nor shipped with it
+# No TLS server library is built: the fake service's HTTPS comes from a
+# Linux program over the loopback (testing/tls_front.h).
 # A library already built (its stamp in PREFIX) is kept, so a warm cache
 # costs nothing; remove PREFIX to rebuild everything.
 #
@@ -212,7 +210,6 @@ curl() {
 
 # The fake translation service of the tests needs cpp-httplib, whose Debian
 # package is a Linux library; its source package holds the whole header.
-# Its HTTPS (with OpenSSL, below) is switched on by the tests' build.
 cpp_httplib() {
   built cpp-httplib && return
   local version orig debian src patch
@@ -238,45 +235,6 @@ PC
   mark_built cpp-httplib "" "$version"
 }
 
-# OpenSSL for the fake service of the tests: it serves HTTPS to the program's
-# client (Schannel) under wine. Static libraries only, without engines,
-# loadable modules or OpenSSL's own tests; the program never links it. The
-# fake makes a P-256 certificate signed with SHA-256 and speaks TLS 1.2 and
-# 1.3, so the ciphers, protocols and formats nothing of that uses are left
-# out: half of OpenSSL, and of the time it takes to build.
-openssl_unused=(
-  no-aria no-async no-autoload-config no-bf no-blake2 no-camellia no-cast no-cmp no-cms
-  no-ct no-des no-dgram no-dh no-dsa no-dso no-dtls no-ec2m no-gost no-idea no-legacy
-  no-md4 no-mdc2 no-multiblock no-nextprotoneg no-ocb no-ocsp no-psk no-rc2 no-rc4
-  no-rfc3779 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 no-sm3 no-sm4 no-srp
-  no-srtp no-ts no-ui-console no-whirlpool
-)
-openssl_recipe="mingw64 static no-module no-engine ${openssl_unused[*]}"
-
-openssl_for_tests() {
-  local version orig debian src patch
-  built openssl "$openssl_recipe" && return
-  fetch_sources
-  read -r version orig debian < <(source_of openssl)
-  step "OpenSSL $version (for the tests' fake service)"
-  src=$(unpack "$orig" openssl)
-  tar -xJf "$debian" -C "$src" debian/patches
-  grep -v '^#' "$src/debian/patches/series" | grep . | while read -r patch; do
-    patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
-  done
-  (
-    cd "$src"
-    ./Configure mingw64 no-shared no-tests no-module no-engine "${openssl_unused[@]}" \
-      --cross-compile-prefix=$host- --prefix="$prefix" --libdir=lib >"$work/openssl-configure.log"
-    # Its build warns on its own code (MinGW's SOCKET is 64-bit); the log
-    # keeps that out of the build's output, and shows its end on a failure.
-    make -j"$jobs" build_libs >"$work/openssl-build.log" 2>&1 ||
-      { tail -n 30 "$work/openssl-build.log" >&2; exit 1; }
-    make install_dev >"$work/openssl-install.log"
-  )
-  mark_built openssl "$openssl_recipe" "$version"
-}
-
 googletest() {
   built googletest && return
   step "GoogleTest (Debian's source)"
@@ -292,8 +250,7 @@ googletest() {
 
 # Whether a library whose sources are fetched is still to be built.
 sources_needed() {
-  ! { built tcl && built tk && built curl "$curl_recipe" && built cpp-httplib &&
-    built openssl "$openssl_recipe"; }
+  ! { built tcl && built tk && built curl "$curl_recipe" && built cpp-httplib; }
 }
 
 headers
@@ -309,8 +266,6 @@ pids=()
 (tcl; tk; tcl_tk_pkgconfig) &
 pids+=($!)
 curl &
-pids+=($!)
-openssl_for_tests &
 pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done

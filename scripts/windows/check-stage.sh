@@ -2,7 +2,7 @@
 # Checks the staged Windows folder: every file the program loads is there,
 # the program needs no DLL beyond Windows' own (WinHTTP among them, for the
 # proxy settings), Tcl's, Tk's and zlib's, and
-# nothing of OpenSSL (built for the tests alone) is in it.
+# nothing of OpenSSL is in it.
 #
 # usage: check-stage.sh STAGE_DIR
 set -euo pipefail
@@ -28,8 +28,7 @@ for binary in "$stage"/bin/*.exe "$stage"/bin/*.dll; do
     fi
   done < <(x86_64-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ { print $3 }')
 done
-# OpenSSL is built for the tests' fake service alone: the program is on
-# Windows' own TLS, and nothing of OpenSSL is shipped.
+# The program is on Windows' own TLS: nothing of OpenSSL is shipped.
 if find "$stage" -iname '*ssl*' -o -iname 'libcrypto*' | grep -q .; then
   echo "OpenSSL files in the staged folder:" >&2
   find "$stage" -iname '*ssl*' -o -iname 'libcrypto*' >&2

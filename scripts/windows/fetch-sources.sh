@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fetches the Debian source packages of Tcl, Tk, curl, cpp-httplib and OpenSSL into DIR, through a
+# Fetches the Debian source packages of Tcl, Tk, curl and cpp-httplib into DIR, through a
 # private apt configuration: its own source list, package lists and cache
 # under DIR, so the system's apt sources and state are never touched. The
 # mirror and keyring are the ones the system's own apt sources use.
@@ -10,16 +10,14 @@ set -euo pipefail
 
 dir=$(realpath -m "$1")
 suite=bookworm
-# Tcl and Tk at their exact Debian versions; curl, cpp-httplib and OpenSSL
-# at the newest Debian revision of their upstream version or series (it
-# carries Debian's security fixes). OpenSSL serves the tests' fake service
-# alone: the program itself uses Windows' own TLS.
+# Tcl and Tk at their exact Debian versions; curl and cpp-httplib at the
+# newest Debian revision of their upstream version (it carries Debian's
+# security fixes).
 wanted=(
   "tcl8.6 = 8.6.13+dfsg-2"
   "tk8.6 = 8.6.13-2"
   "curl ~ 7.88.1"
   "cpp-httplib ~ 0.11.4"
-  "openssl ~ 3.0"
 )
 
 mkdir -p "$dir"/{lists/partial,cache/archives/partial,sources}
