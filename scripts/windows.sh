@@ -93,6 +93,8 @@ stage "Tests under wine"
 # Now and then wine itself fails to start a program ("wine client error:
 # recvmsg: Connection reset by peer"); a test that fails is run once more, so
 # only a test that fails twice fails the build. (On Linux every test runs once.)
+# Each test program runs as a few CTest tests, each its share of the program's
+# tests in one process (cmake/tests.cmake).
 bash scripts/windows/in-xvfb.sh "$build" \
   ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 60 \
   --repeat until-pass:2
