@@ -21,6 +21,28 @@ DWORD size_of(std::string_view der) { return static_cast<DWORD>(der.size()); }
   throw std::runtime_error(std::string(what) + " (error " + std::to_string(GetLastError()) + ")");
 }
 
+// Tests in several processes change the store at once, and wine writes a
+// store's changes back to the registry as they are committed: a change
+// committed while another process commits one can fail ("a registry key
+// marked for deletion"). Each change and its commit are made while no other
+// test process makes one.
+class StoreChangeLock {
+ public:
+  StoreChangeLock() : mutex_(CreateMutexW(nullptr, FALSE, L"tradutor-srt-tests-root-store")) {
+    if (mutex_ != nullptr) WaitForSingleObject(mutex_, INFINITE);
+  }
+  ~StoreChangeLock() {
+    if (mutex_ == nullptr) return;
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+  StoreChangeLock(const StoreChangeLock&) = delete;
+  StoreChangeLock& operator=(const StoreChangeLock&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
+
 }  // namespace
 
 WindowsRootCertificate::WindowsRootCertificate(std::string_view der)
@@ -28,6 +50,7 @@ WindowsRootCertificate::WindowsRootCertificate(std::string_view der)
           CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"ROOT")),
       added_(nullptr) {
   if (store_ == nullptr) fail("cannot open the current user's root certificate store");
+  const StoreChangeLock lock;
   PCCERT_CONTEXT added = nullptr;
   const bool stored =
       CertAddEncodedCertificateToStore(static_cast<HCERTSTORE>(store_), X509_ASN_ENCODING,
@@ -49,6 +72,7 @@ WindowsRootCertificate::~WindowsRootCertificate() { release(); }
 
 void WindowsRootCertificate::release() noexcept {
   if (const auto added = static_cast<PCCERT_CONTEXT>(added_); added != nullptr) {
+    const StoreChangeLock lock;
     // Deleting frees the context it is given, so it is given a copy.
     CertDeleteCertificateFromStore(CertDuplicateCertificateContext(added));
     CertFreeCertificateContext(added);
