@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows x86-64 build, made and tested on Debian 12:
 #   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into a
-#      cache outside the checkout (TRADUTOR_CACHE_DIR, by default ~/.cache/tradutor-srt), in a
-#      folder named after the recipe (the scripts that build them and the
-#      toolchain file), so that every clone on the machine shares them and a
-#      changed recipe builds afresh; BUILD/cache points at it,
+#      cache outside the checkout (TRADUTOR_CACHE_DIR, by default
+#      ~/.cache/tradutor-srt), in a folder named after the recipe (the
+#      scripts that build them and the toolchain file), so that every clone
+#      on the machine shares them and a changed recipe builds afresh;
+#      BUILD/cache points at it,
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
 #      and builds for Linux the TLS front their fake service serves HTTPS
 #      through (testing/tls_front.h),
@@ -76,7 +77,7 @@ stage "Wine prefix"
 stage "The tests' TLS front, for Linux"
 cmake -S . -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRADUTOR_BUILD_APP=OFF \
   -DTRADUTOR_BUILD_BENCH=OFF -DTRADUTOR_WERROR=ON -DTRADUTOR_UNOPTIMIZED_TEST_CODE=ON >/dev/null
-cmake --build "$build/host" --target tradutor_tls_front >/dev/null
+cmake --build "$build/host" --target tradutor_tls_front
 
 stage "Program and tests"
 cmake -S . -B "$build/program" -G Ninja \
