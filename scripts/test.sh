@@ -5,9 +5,10 @@
 # project's code (scripts/tidy.sh). The window's tests run under a private
 # virtual X server. In a git work tree, a run that leaves it changed (a
 # tracked file written, an untracked file that is not ignored) fails, naming
-# the files. The Windows libraries and clang-tidy start at once, in the
-# background (clang-tidy at a low priority, the libraries too once the Linux
-# build is made). Each phase's start is printed with the seconds since the
+# the files. Once the Linux build's Debian packages are there, the Windows
+# build's packages and libraries and clang-tidy start in the background
+# (clang-tidy at a low priority, the libraries too once the Linux build is
+# made). Each phase's start is printed with the seconds since the
 # run began. What a run builds is kept outside the checkout for the next run
 # on the machine, from any clone: compiles by ccache, the Windows libraries and
 # clang-tidy's clean files in ~/.cache/tradutor-srt (TRADUTOR_CACHE_DIR).
@@ -108,12 +109,18 @@ declare -A background_pids=()
 trap end_background EXIT
 
 phase "Debian packages"
-# Everything the whole run needs, in one go.
-bash scripts/install-deps.sh --windows
-# The Windows libraries build beside the Linux build and its suite (a cache
-# that holds them already makes this a no-op): at the build's own priority
-# while it compiles, for much of theirs is a configure script on one
-# processor, which the build would otherwise leave waiting; at a low one
+# The Linux build's packages first; the Windows build's (wine, MinGW-w64:
+# most of the download) are installed by the Windows job, beside the Linux
+# build. One package-list update serves both.
+mkdir -p build
+export TRADUTOR_APT_UPDATED=$repo_root/build/apt-updated
+rm -f "$TRADUTOR_APT_UPDATED"
+bash scripts/install-deps.sh
+# The Windows packages and libraries come beside the Linux build and its
+# suite (a cache that holds the libraries already makes them a no-op): at the
+# build's own priority while it compiles, for much of theirs is a download or
+# a configure script on one processor, which the build would otherwise leave
+# waiting; at a low one
 # while the suite runs, whose tests wait on time. clang-tidy runs beside
 # everything, behind them all: it only fills what the others leave idle.
 background windows-libraries 0 bash scripts/windows.sh --libraries-only

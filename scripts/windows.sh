@@ -3,8 +3,9 @@
 #   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into a
 #      cache outside the checkout (TRADUTOR_CACHE_DIR, by default
 #      ~/.cache/tradutor-srt), in a folder named after the recipe (the
-#      scripts that build them and the toolchain file), so that every clone
-#      on the machine shares them and a changed recipe builds afresh;
+#      scripts that build them, curl's check results and the toolchain
+#      file), so that every clone on the machine shares them and a changed
+#      recipe builds afresh;
 #      BUILD/cache points at it,
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
 #      and builds for Linux the TLS front their fake service serves HTTPS
@@ -44,7 +45,8 @@ if [ "${1:-}" = --libraries-only ]; then
 fi
 build=$(realpath -m "${1:-build/windows}")
 toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
-recipe=$(cat scripts/windows/build-deps.sh scripts/windows/fetch-sources.sh "$toolchain" |
+recipe=$(cat scripts/windows/build-deps.sh scripts/windows/fetch-sources.sh \
+  scripts/windows/curl-checks.cmake "$toolchain" |
   sha256sum | cut -c 1-16)
 cache_root=${TRADUTOR_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tradutor-srt}
 cache=$cache_root/windows-$recipe

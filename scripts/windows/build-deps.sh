@@ -192,7 +192,13 @@ curl() {
   rm -rf "$work/curl-build"
   # PICKY_COMPILER off: curl's configure step does not try its sixty warning
   # flags one compile at a time (a third of its checks); no code changes.
-  cmake -S "$src" -B "$work/curl-build" -G Ninja \
+  # The results of its other checks are handed to it (curl-checks.cmake): it
+  # would compile a test program for each, most with all of windows.h, about
+  # two minutes on one processor; the curl_config.h it writes is the same.
+  # TRADUTOR_CURL_CHECKS=none makes every check (to make that file again).
+  local checks=(-C "$here/curl-checks.cmake")
+  [ "${TRADUTOR_CURL_CHECKS:-}" != none ] || checks=()
+  cmake "${checks[@]}" -S "$src" -B "$work/curl-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
