@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "google/google_client.h"
 #include "testing/fake_translate_service.h"
@@ -25,6 +27,19 @@ FakeTranslateService::Options over_https() {
   return options;
 }
 
+// Whether Windows trusts the certificate for `host` within a few seconds.
+// Trust lasts while the certificate is in the store; under a heavy load of
+// tests changing the store at once, wine's chain engine was seen to read
+// the store without it now and then (once in 120 runs, eight at a time).
+bool trusted_soon(const std::string& der, const std::wstring& host) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!windows_trusts_server_certificate(der, host)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
 // What the tests rely on: Windows itself trusts the fake's certificate for
 // 127.0.0.1 while, and only while, it is in the store.
 TEST(WindowsCertificateStoreTest, TrustsTheFakeOnlyWhileItsCertificateIsAmongTheRoots) {
@@ -35,7 +50,7 @@ TEST(WindowsCertificateStoreTest, TrustsTheFakeOnlyWhileItsCertificateIsAmongThe
   EXPECT_FALSE(windows_trusts_server_certificate(der, L"127.0.0.1"));
   {
     const WindowsRootCertificate trusted(der);
-    EXPECT_TRUE(windows_trusts_server_certificate(der, L"127.0.0.1"));
+    EXPECT_TRUE(trusted_soon(der, L"127.0.0.1"));
     EXPECT_FALSE(windows_trusts_server_certificate(der, L"translate.googleapis.com"));
   }
   EXPECT_FALSE(windows_trusts_server_certificate(der, L"127.0.0.1"));

@@ -1,8 +1,10 @@
 #include "testing/self_signed_certificate.h"
 
+#include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace tradutor::test {
@@ -20,7 +22,12 @@ SelfSignedCertificate::SelfSignedCertificate()
   check(key_ != nullptr && certificate_ != nullptr);
   X509* cert = certificate_.get();
   check(X509_set_version(cert, 2) == 1);
-  check(ASN1_INTEGER_set(X509_get_serialNumber(cert), 1) == 1);
+  // A serial number of its own, as an issuer gives each certificate: a
+  // certificate store tells two certificates of one issuer by it (Windows'
+  // store finds "the same" certificate by issuer and serial number).
+  const std::unique_ptr<BIGNUM, void (*)(BIGNUM*)> serial(BN_new(), &BN_free);
+  check(serial != nullptr && BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1);
+  check(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr);
   check(X509_gmtime_adj(X509_getm_notBefore(cert), -3600) != nullptr);
   check(X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600) != nullptr);
   check(X509_set_pubkey(cert, key_.get()) == 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/bn.h>
+#include <openssl/crypto.h>
 #include <openssl/x509.h>
 #include <stdlib.h>
 
@@ -69,10 +71,28 @@ TEST_F(TlsFrontTest, ServesTheServerOverHttpsWithTheCertificateItNames) {
   EXPECT_EQ(service_.connections(), 1);
 }
 
+// The certificate's serial number, in hexadecimal.
+std::string serial_of(const std::string& der) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+  const std::unique_ptr<X509, void (*)(X509*)> certificate(
+      d2i_X509(nullptr, &bytes, static_cast<long>(der.size())), &X509_free);
+  if (certificate == nullptr) throw std::runtime_error("not a certificate");
+  const std::unique_ptr<BIGNUM, void (*)(BIGNUM*)> serial(
+      ASN1_INTEGER_to_BN(X509_get0_serialNumber(certificate.get()), nullptr), &BN_free);
+  if (serial == nullptr) throw std::runtime_error("no serial number");
+  char* hex = BN_bn2hex(serial.get());
+  std::string text = hex == nullptr ? "" : hex;
+  OPENSSL_free(hex);
+  return text;
+}
+
 TEST_F(TlsFrontTest, EachFrontHasACertificateOfItsOwn) {
   TlsFront first(service_.port(), host_.port());
   TlsFront second(service_.port(), host_.port());
   EXPECT_NE(first.certificate_der(), second.certificate_der());
+  // Of one issuer, "127.0.0.1": a certificate store tells them apart by
+  // their serial numbers (Windows' store does, under wine too).
+  EXPECT_NE(serial_of(first.certificate_der()), serial_of(second.certificate_der()));
   EXPECT_NE(first.port(), second.port());
 }
 

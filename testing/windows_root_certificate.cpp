@@ -21,36 +21,45 @@ DWORD size_of(std::string_view der) { return static_cast<DWORD>(der.size()); }
   throw std::runtime_error(std::string(what) + " (error " + std::to_string(GetLastError()) + ")");
 }
 
-// Tests in several processes change the store at once, and wine writes a
-// store's changes back to the registry as they are committed: a change
-// committed while another process commits one can fail ("a registry key
-// marked for deletion"). Each change and its commit are made while no other
-// test process makes one.
-class StoreChangeLock {
+// Tests in several processes use the store at once, and wine keeps a
+// registry store as registry keys, one per certificate:
+//  - it writes a store's changes back to the registry as they are
+//    committed, and a change committed while another process commits one
+//    can fail ("a registry key marked for deletion");
+//  - it reads a store by walking those keys by their index, so a key that
+//    another process removes meanwhile moves the rest down by one, and the
+//    walk misses one of them (a certificate just added, found untrusted).
+// So each change with its commit, and each reading of the store, is made
+// while no other test process makes one.
+class StoreLock {
  public:
-  StoreChangeLock() : mutex_(CreateMutexW(nullptr, FALSE, L"tradutor-srt-tests-root-store")) {
+  StoreLock() : mutex_(CreateMutexW(nullptr, FALSE, L"tradutor-srt-tests-root-store")) {
     if (mutex_ != nullptr) WaitForSingleObject(mutex_, INFINITE);
   }
-  ~StoreChangeLock() {
+  ~StoreLock() {
     if (mutex_ == nullptr) return;
     ReleaseMutex(mutex_);
     CloseHandle(mutex_);
   }
-  StoreChangeLock(const StoreChangeLock&) = delete;
-  StoreChangeLock& operator=(const StoreChangeLock&) = delete;
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
 
  private:
   HANDLE mutex_;
 };
 
+HCERTSTORE open_root_store() {
+  return CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"ROOT");
+}
+
 }  // namespace
 
 WindowsRootCertificate::WindowsRootCertificate(std::string_view der)
-    : store_(
-          CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"ROOT")),
-      added_(nullptr) {
+    : store_(nullptr), added_(nullptr) {
+  const StoreLock lock;
+  // Opening the store reads it.
+  store_ = open_root_store();
   if (store_ == nullptr) fail("cannot open the current user's root certificate store");
-  const StoreChangeLock lock;
   PCCERT_CONTEXT added = nullptr;
   const bool stored =
       CertAddEncodedCertificateToStore(static_cast<HCERTSTORE>(store_), X509_ASN_ENCODING,
@@ -71,13 +80,24 @@ WindowsRootCertificate::WindowsRootCertificate(std::string_view der)
 WindowsRootCertificate::~WindowsRootCertificate() { release(); }
 
 void WindowsRootCertificate::release() noexcept {
+  const StoreLock lock;
   if (const auto added = static_cast<PCCERT_CONTEXT>(added_); added != nullptr) {
-    const StoreChangeLock lock;
-    // Deleting frees the context it is given, so it is given a copy.
-    CertDeleteCertificateFromStore(CertDuplicateCertificateContext(added));
+    // Wine's commit writes back every certificate its store holds: one that
+    // another test removed since this store was read would be put back. So
+    // the certificate is removed through the store as it is now, read anew.
+    if (const HCERTSTORE now = open_root_store(); now != nullptr) {
+      // Deleting frees the context it is given: the store's own copy.
+      if (const PCCERT_CONTEXT held = CertFindCertificateInStore(
+              now, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, added, nullptr);
+          held != nullptr) {
+        CertDeleteCertificateFromStore(held);
+      }
+      CertControlStore(now, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+      CertCloseStore(now, 0);
+    }
     CertFreeCertificateContext(added);
-    CertControlStore(static_cast<HCERTSTORE>(store_), 0, CERT_STORE_CTRL_COMMIT, nullptr);
   }
+  // Nothing is left to write in it: it was committed once the certificate was added.
   CertCloseStore(static_cast<HCERTSTORE>(store_), 0);
 }
 
@@ -98,6 +118,9 @@ bool windows_trusts_server_certificate(std::string_view der, const std::wstring&
   // The fields of every Windows version only (wine takes no other size).
   CERT_CHAIN_ENGINE_CONFIG engine_config{};
   engine_config.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, CycleDetectionModulus) + sizeof(DWORD);
+  // The engine reads the store when it is made, and the chain is built from
+  // what it read.
+  const StoreLock lock;
   HCERTCHAINENGINE engine = nullptr;
   if (!CertCreateCertificateChainEngine(&engine_config, &engine)) {
     fail("cannot make a certificate chain engine");
