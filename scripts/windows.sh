@@ -5,8 +5,7 @@
 #      ~/.cache/tradutor-srt), in a folder named after the recipe (the
 #      scripts that build them, curl's check results and the toolchain
 #      file), so that every clone on the machine shares them and a changed
-#      recipe builds afresh;
-#      BUILD/cache points at it,
+#      recipe builds afresh; BUILD/cache points at it,
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
 #      and builds for Linux the TLS front their fake service serves HTTPS
 #      through (testing/tls_front.h),

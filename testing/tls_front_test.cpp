@@ -28,17 +28,25 @@ using namespace std::chrono_literals;
 
 constexpr const char* kRequest = "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t&q=Hello";
 
+using Certificate = std::unique_ptr<X509, void (*)(X509*)>;
+
+// The certificate of these DER bytes; throws when they are none.
+Certificate certificate_of(const std::string& der) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+  Certificate certificate(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())), &X509_free);
+  if (certificate == nullptr) throw std::runtime_error("not a certificate");
+  return certificate;
+}
+
 // A client of the front that trusts its certificate alone, and checks that
 // it names 127.0.0.1.
 std::unique_ptr<httplib::SSLClient> client_trusting(const TlsFront& front) {
   auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", front.port());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(front.certificate_der().data());
-  X509* certificate = d2i_X509(nullptr, &bytes, static_cast<long>(front.certificate_der().size()));
+  const Certificate certificate = certificate_of(front.certificate_der());
   X509_STORE* store = X509_STORE_new();
-  if (certificate == nullptr || store == nullptr || X509_STORE_add_cert(store, certificate) != 1) {
+  if (store == nullptr || X509_STORE_add_cert(store, certificate.get()) != 1) {
     throw std::runtime_error("cannot trust the front's certificate");
   }
-  X509_free(certificate);
   client->set_ca_cert_store(store);
   client->enable_server_certificate_verification(true);
   client->set_keep_alive(true);
@@ -73,10 +81,7 @@ TEST_F(TlsFrontTest, ServesTheServerOverHttpsWithTheCertificateItNames) {
 
 // The certificate's serial number, in hexadecimal.
 std::string serial_of(const std::string& der) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
-  const std::unique_ptr<X509, void (*)(X509*)> certificate(
-      d2i_X509(nullptr, &bytes, static_cast<long>(der.size())), &X509_free);
-  if (certificate == nullptr) throw std::runtime_error("not a certificate");
+  const Certificate certificate = certificate_of(der);
   const std::unique_ptr<BIGNUM, void (*)(BIGNUM*)> serial(
       ASN1_INTEGER_to_BN(X509_get0_serialNumber(certificate.get()), nullptr), &BN_free);
   if (serial == nullptr) throw std::runtime_error("no serial number");

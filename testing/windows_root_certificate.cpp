@@ -54,23 +54,24 @@ HCERTSTORE open_root_store() {
 
 }  // namespace
 
-WindowsRootCertificate::WindowsRootCertificate(std::string_view der)
-    : store_(nullptr), added_(nullptr) {
+WindowsRootCertificate::WindowsRootCertificate(std::string_view der) : added_(nullptr) {
   const StoreLock lock;
   // Opening the store reads it.
-  store_ = open_root_store();
-  if (store_ == nullptr) fail("cannot open the current user's root certificate store");
+  const HCERTSTORE store = open_root_store();
+  if (store == nullptr) fail("cannot open the current user's root certificate store");
   PCCERT_CONTEXT added = nullptr;
-  const bool stored =
-      CertAddEncodedCertificateToStore(static_cast<HCERTSTORE>(store_), X509_ASN_ENCODING,
-                                       bytes_of(der), size_of(der), CERT_STORE_ADD_NEW, &added);
-  added_ = added;
   // Wine keeps a change to a registry store to itself until it is
   // committed (a removal is lost even when the store is closed); Windows
   // writes it at once. Both are committed here.
-  if (!stored ||
-      !CertControlStore(static_cast<HCERTSTORE>(store_), 0, CERT_STORE_CTRL_COMMIT, nullptr)) {
-    const DWORD error = GetLastError();
+  const bool committed =
+      CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, bytes_of(der), size_of(der),
+                                       CERT_STORE_ADD_NEW, &added) &&
+      CertControlStore(store, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+  const DWORD error = GetLastError();
+  // The certificate's context outlives its store's handle.
+  CertCloseStore(store, 0);
+  added_ = added;
+  if (!committed) {
     release();
     SetLastError(error);
     fail("cannot add the certificate to the root certificate store");
@@ -80,25 +81,24 @@ WindowsRootCertificate::WindowsRootCertificate(std::string_view der)
 WindowsRootCertificate::~WindowsRootCertificate() { release(); }
 
 void WindowsRootCertificate::release() noexcept {
+  const auto added = static_cast<PCCERT_CONTEXT>(added_);
+  if (added == nullptr) return;
   const StoreLock lock;
-  if (const auto added = static_cast<PCCERT_CONTEXT>(added_); added != nullptr) {
-    // Wine's commit writes back every certificate its store holds: one that
-    // another test removed since this store was read would be put back. So
-    // the certificate is removed through the store as it is now, read anew.
-    if (const HCERTSTORE now = open_root_store(); now != nullptr) {
-      // Deleting frees the context it is given: the store's own copy.
-      if (const PCCERT_CONTEXT held = CertFindCertificateInStore(
-              now, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, added, nullptr);
-          held != nullptr) {
-        CertDeleteCertificateFromStore(held);
-      }
-      CertControlStore(now, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-      CertCloseStore(now, 0);
+  // Wine's commit writes back every certificate its store holds: one that
+  // another test removed since that store was read would be put back. So
+  // the certificate is removed through the store as it is now, read anew.
+  if (const HCERTSTORE now = open_root_store(); now != nullptr) {
+    // Deleting frees the context it is given: the store's own copy.
+    if (const PCCERT_CONTEXT held = CertFindCertificateInStore(now, X509_ASN_ENCODING, 0,
+                                                               CERT_FIND_EXISTING, added, nullptr);
+        held != nullptr) {
+      CertDeleteCertificateFromStore(held);
     }
-    CertFreeCertificateContext(added);
+    CertControlStore(now, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+    CertCloseStore(now, 0);
   }
-  // Nothing is left to write in it: it was committed once the certificate was added.
-  CertCloseStore(static_cast<HCERTSTORE>(store_), 0);
+  CertFreeCertificateContext(added);
+  added_ = nullptr;
 }
 
 bool windows_trusts_server_certificate(std::string_view der, const std::wstring& host) {

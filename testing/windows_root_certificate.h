@@ -22,10 +22,9 @@ class WindowsRootCertificate {
   WindowsRootCertificate& operator=(const WindowsRootCertificate&) = delete;
 
  private:
-  // Removes the certificate, if added, and closes the store.
+  // Removes the certificate, if added.
   void release() noexcept;
 
-  void* store_;        // HCERTSTORE
   const void* added_;  // PCCERT_CONTEXT
 };
 

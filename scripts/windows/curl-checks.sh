@@ -9,7 +9,8 @@
 # To make it again (after a new curl or MinGW-w64), build the libraries once
 # with every check made, in a folder of their own, and print what they found:
 #   TRADUTOR_CURL_CHECKS=none bash scripts/windows/build-deps.sh SCRATCH cmake/mingw-w64-x86_64.cmake
-#   bash scripts/windows/curl-checks.sh SCRATCH/work/curl-build >scripts/windows/curl-checks.cmake
+#   bash scripts/windows/curl-checks.sh CURL_BUILD >scripts/windows/curl-checks.cmake
+# where CURL_BUILD is the folder curl-build in SCRATCH's folder "work".
 #
 # usage: curl-checks.sh CURL_BUILD_DIR
 set -euo pipefail
