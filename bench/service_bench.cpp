@@ -142,6 +142,10 @@ class TimedWrites : public FileSystem {
     return inner_.list(folder);
   }
   bool exists(const std::filesystem::path& path) override { return inner_.exists(path); }
+  void check_output(const std::filesystem::path& source,
+                    const std::filesystem::path& output) override {
+    inner_.check_output(source, output);
+  }
   std::string read(const std::filesystem::path& path) override { return inner_.read(path); }
   void write_new(const std::filesystem::path& path, std::string_view content) override {
     const auto start = Clock::now();

@@ -32,6 +32,12 @@ bool FaultyFileSystem::exists(const std::filesystem::path& path) {
   return inner_.exists(path);
 }
 
+void FaultyFileSystem::check_output(const std::filesystem::path& source,
+                                    const std::filesystem::path& output) {
+  count_and_run(Operation::kCheckOutput, output);
+  inner_.check_output(source, output);
+}
+
 std::string FaultyFileSystem::read(const std::filesystem::path& path) {
   count_and_run(Operation::kRead, path);
   return inner_.read(path);

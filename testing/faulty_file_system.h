@@ -20,7 +20,7 @@ namespace tradutor::test {
 
 class FaultyFileSystem : public FileSystem {
  public:
-  enum class Operation { kList, kExists, kRead, kWriteNew, kRemoveStaleTemporaries };
+  enum class Operation { kList, kExists, kCheckOutput, kRead, kWriteNew, kRemoveStaleTemporaries };
   // Gets the path the call is about to work on.
   using Action = std::function<void(const std::filesystem::path&)>;
 
@@ -36,6 +36,9 @@ class FaultyFileSystem : public FileSystem {
 
   std::vector<std::filesystem::path> list(const std::filesystem::path& folder) override;
   bool exists(const std::filesystem::path& path) override;
+  // The action gets the output's path.
+  void check_output(const std::filesystem::path& source,
+                    const std::filesystem::path& output) override;
   std::string read(const std::filesystem::path& path) override;
   void write_new(const std::filesystem::path& path, std::string_view content) override;
   void remove_stale_temporaries(const std::filesystem::path& folder) override;
@@ -53,7 +56,7 @@ class FaultyFileSystem : public FileSystem {
   void count_and_run(Operation operation, const std::filesystem::path& path);
 
   FileSystem& inner_;
-  std::array<int, 5> calls_{};
+  std::array<int, 6> calls_{};
   std::vector<Operation> history_;
   std::vector<Armed> armed_;
 };

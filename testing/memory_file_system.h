@@ -19,6 +19,9 @@ class MemoryFileSystem : public FileSystem {
 
   std::vector<std::filesystem::path> list(const std::filesystem::path& folder) override;
   bool exists(const std::filesystem::path& path) override;
+  // Any output will do.
+  void check_output(const std::filesystem::path& /*source*/,
+                    const std::filesystem::path& /*output*/) override {}
   std::string read(const std::filesystem::path& path) override;
   void write_new(const std::filesystem::path& path, std::string_view content) override;
   // Holds no temporary files: nothing to sweep.

@@ -19,24 +19,6 @@ bool is_drive_letter(wchar_t unit) {
   return (unit >= L'A' && unit <= L'Z') || (unit >= L'a' && unit <= L'z');
 }
 
-// GetFullPathNameW's answer for `path`: absolute; empty when it fails. Only
-// for the forms that need the current folder of another drive ("C:x") or the
-// current drive ("\x"): it trims the dots and spaces at the end of names.
-std::wstring full_path(const std::wstring& path) {
-  std::wstring full(path.size() + MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const DWORD size =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (size == 0) return {};
-    if (size < full.size()) {
-      full.resize(size);
-      return full;
-    }
-    full.resize(size);  // the size it needs, its final null included
-  }
-  return {};
-}
-
 // `root` ("\\?\C:" or "\\?\UNC\server\share") followed by the parts of
 // `rest`, cleaned.
 std::wstring join_clean(std::wstring root, std::wstring_view rest) {
@@ -62,6 +44,21 @@ std::wstring join_clean(std::wstring root, std::wstring_view rest) {
 
 }  // namespace
 
+std::wstring full_path_name(const std::wstring& path) {
+  std::wstring full(path.size() + MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const DWORD size =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (size == 0) return {};
+    if (size < full.size()) {
+      full.resize(size);
+      return full;
+    }
+    full.resize(size);  // the size it needs, its final null included
+  }
+  return {};
+}
+
 std::filesystem::path extended_length(const std::filesystem::path& path) {
   std::wstring text = path.native();
   std::replace(text.begin(), text.end(), L'/', L'\\');
@@ -81,19 +78,27 @@ std::filesystem::path extended_length(const std::filesystem::path& path) {
     return join_clean(LR"(\\?\)" + text.substr(0, 2), std::wstring_view(text).substr(2));
   }
   if (text.size() >= 2 && text[1] == L':') {
-    // "C:x", relative to the current folder of that drive.
-    const std::wstring full = full_path(text);
+    // "C:x", relative to the current folder of that drive. Windows' clean-up
+    // trims the dots and spaces at the end of its last name.
+    const std::wstring full = full_path_name(text);
     return full.empty() ? path : extended_length(full);
   }
   if (text.front() == L'\\') {
-    // "\x", on the current drive.
-    const std::wstring full = full_path(text);
+    // "\x", on the current drive; the same.
+    const std::wstring full = full_path_name(text);
     return full.empty() ? path : extended_length(full);
   }
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
   if (error || !current.is_absolute()) return path;
   return extended_length(current.native() + L'\\' + text);
+}
+
+std::wstring classic_form(const std::filesystem::path& path) {
+  std::wstring text = extended_length(path).native();
+  if (starts_with(text, LR"(\\?\UNC\)")) return LR"(\\)" + text.substr(8);
+  if (starts_with(text, LR"(\\?\)")) return text.substr(4);
+  return text;
 }
 
 }  // namespace tradutor

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace tradutor {
 
@@ -18,5 +19,17 @@ namespace tradutor {
 // cannot be made absolute is given back as it came, for Windows to refuse
 // with its reason.
 std::filesystem::path extended_length(const std::filesystem::path& path);
+
+// `path` as a program that knows only Windows' classic rules names it:
+// extended_length's form without its prefix ("C:\Legendas\Filme.srt",
+// "\\servidor\legendas\Filme.srt"). A path that extended_length gives back
+// as it came is given back so.
+std::wstring classic_form(const std::filesystem::path& path);
+
+// GetFullPathNameW's answer for `path`: absolute, cleaned up by Windows' own
+// rules (which trim the dots and spaces at the end of the last name, and
+// answer "\\.\CON" for a name the system takes for a device); empty when it
+// fails. A path in the long form comes back as it is.
+std::wstring full_path_name(const std::wstring& path);
 
 }  // namespace tradutor

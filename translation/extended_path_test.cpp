@@ -57,5 +57,22 @@ TEST(ExtendedPathTest, APathPastTheOldLimitKeepsEveryCharacter) {
   EXPECT_EQ(extended_length(fs::path(deep)).native(), LR"(\\?\)" + deep);
 }
 
+TEST(ExtendedPathTest, TheClassicFormIsThePathOtherProgramsGiveWindows) {
+  const PathCase cases[] = {
+      {LR"(C:\Users\Ana\Séries\Filme.pt.srt)", LR"(C:\Users\Ana\Séries\Filme.pt.srt)"},
+      {L"C:/Users/Ana/./Downloads/../Filme.srt", LR"(C:\Users\Ana\Filme.srt)"},
+      {LR"(\\?\C:\a\b.srt)", LR"(C:\a\b.srt)"},
+      {LR"(\\servidor\legendas\Filme.srt)", LR"(\\servidor\legendas\Filme.srt)"},
+      {LR"(\\?\UNC\servidor\legendas\Filme.srt)", LR"(\\servidor\legendas\Filme.srt)"},
+      // Names that end in dots or spaces are kept, as they are on the disk.
+      {LR"(C:\Temporada 1 \Filme.srt )", LR"(C:\Temporada 1 \Filme.srt )"},
+      {LR"(\\.\COM1)", LR"(\\.\COM1)"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(fs::path(c.given).u8string().size());
+    EXPECT_EQ(classic_form(fs::path(c.given)), std::wstring(c.expected));
+  }
+}
+
 }  // namespace
 }  // namespace tradutor

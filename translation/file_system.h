@@ -21,6 +21,15 @@ class FileSystem {
   // Whether anything (file, folder, link, even a dangling one) is at `path`.
   virtual bool exists(const std::filesystem::path& path) = 0;
 
+  // Throws Failure when `output`, where the translation of the source
+  // `source` is to be written, would be a file that the system's other
+  // programs cannot open by its usual path: on Windows, a name the running
+  // system takes for a device, or a path past the classic limit where the
+  // source's own path was within it. Looks at the paths alone; creates
+  // nothing.
+  virtual void check_output(const std::filesystem::path& source,
+                            const std::filesystem::path& output) = 0;
+
   // The whole content of the file at `path`, as bytes.
   virtual std::string read(const std::filesystem::path& path) = 0;
 

@@ -167,6 +167,10 @@ class NamesAsListed : public FileSystem {
     return names;
   }
   bool exists(const std::filesystem::path& path) override { return disk_.exists(to_disk(path)); }
+  void check_output(const std::filesystem::path& source,
+                    const std::filesystem::path& output) override {
+    disk_.check_output(to_disk(source), to_disk(output));
+  }
   std::string read(const std::filesystem::path& path) override { return disk_.read(to_disk(path)); }
   void write_new(const std::filesystem::path& path, std::string_view content) override {
     disk_.write_new(to_disk(path), content);
@@ -233,7 +237,9 @@ TEST_F(RealBatchTest, WorksInsideAFolderWhoseNameIsNotAscii) {
 
 // Past Windows' classic limit of 260 characters for a path: a season deep in
 // the user's folders, or on a network folder. Windows needs the long form of
-// a path for these; the log shows the names as the user knows them.
+// a path for these; the log shows the names as the user knows them. Every
+// source here is past the limit itself, so its output is written as it
+// always was (RealBatchPathLengthTest has sources within it).
 // The path the test's own helpers use on the disk: on Windows in the long
 // form too, which they do not make themselves.
 std::filesystem::path on_disk(const std::filesystem::path& path) {
@@ -267,37 +273,185 @@ TEST_F(RealBatchTest, TranslatesInAFolderWhosePathIsPastTheOldLimit) {
   EXPECT_EQ(contador_tarefas_, 2);
 }
 
-// A name Windows takes for a device, whatever follows its first dot. Such a
-// file can be on a Windows disk (copied from a network drive or a Linux disk)
-// and be read through the long form; its output could then be opened by no
-// other program. There it fails, and nothing is sent or written; on Linux it
-// is a name like any other.
-TEST_F(RealBatchTest, ASourceNamedForAWindowsDeviceFailsOnWindowsAlone) {
-  const std::pair<const char*, const char*> names[] = {
-      {"CON.srt", "CON.pt.srt"}, {"nul.SRT", "nul.pt.srt"}, {"Com1 .Srt", "Com1 .pt.srt"}};
-  int batches = 0;
-  for (const auto& [source, output] : names) {
-    SCOPED_TRACE(source);
-    const std::filesystem::path folder = temp_.path() / std::to_string(++batches);
-    std::filesystem::create_directory(folder);
-    TempFolder::write_at(on_disk(folder / source), "1\nola\n");
-    const std::size_t logged_before = log_.text().size();
-
-    run(folder);
-
-    const std::string logged = log_.text().substr(logged_before);
 #ifdef _WIN32
-    EXPECT_EQ(logged, test::failure_line(source,
-                                         "o nome do arquivo é reservado pelo Windows; renomeie o "
-                                         "arquivo e escolha a pasta de novo"));
-    EXPECT_EQ(sorted_names(folder), std::vector<std::string>{source});
-    EXPECT_TRUE(script_.requests.empty());
-#else
-    EXPECT_EQ(logged, test::saved_lines(output) + test::summary_line(batches));
-    EXPECT_EQ(read_file(folder / output), as_written("1\nOLA\n"));
+// Which Windows the tests run on. Wine answers as Windows 10 does, but for
+// the superscript digits.
+enum class System { kWindows10, kWindows11, kWine };
+
+System running_system() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (GetProcAddress(ntdll, "wine_get_version") != nullptr) return System::kWine;
+  using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+  // Through void (*)(), the type GCC lets any function pointer become.
+  const auto get_version = reinterpret_cast<GetVersion>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+  if (get_version == nullptr || get_version(&version) != 0) return System::kWindows10;
+  return version.dwBuildNumber >= 22000 ? System::kWindows11 : System::kWindows10;
+}
 #endif
+
+// A name that Windows may take for a device: CON.srt is the console to every
+// program that opens it by its usual path on Windows 10, a file on Windows
+// 11. Such a file can be on a Windows disk (copied from a network drive or a
+// Linux disk) and is read through the long form; its output fails where the
+// running Windows takes the output's name for a device, for no other program
+// could open it. On Linux every one is a name like any other.
+struct DeviceCase {
+  const char* label;
+  const char* source;  // UTF-8
+  const char* output;  // UTF-8
+  bool windows_10;     // a device's name to Windows 10
+  bool wine;           // to wine 8
+  // Windows 11 takes none of them, each with its extension, for a device.
+};
+void PrintTo(const DeviceCase& name, std::ostream* out) { *out << name.source; }
+
+class RealBatchDeviceNamesTest : public RealBatchTest,
+                                 public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(RealBatchDeviceNamesTest, FailsWhereTheRunningSystemTakesTheOutputForADevice) {
+  const DeviceCase& name = GetParam();
+  TempFolder::write_at(on_disk(temp_.path() / from_utf8(name.source)), "1\nola\n");
+
+  run(temp_.path());
+
+  bool device = false;
+#ifdef _WIN32
+  switch (running_system()) {
+    case System::kWindows10:
+      device = name.windows_10;
+      break;
+    case System::kWindows11:
+      device = false;
+      break;
+    case System::kWine:
+      device = name.wine;
+      break;
+  }
+#endif
+  if (device) {
+    EXPECT_EQ(log_.text(), test::failure_line(name.source, "o nome " + std::string(name.output) +
+                                                               ", que o arquivo traduzido teria, "
+                                                               "é reservado pelo Windows para um "
+                                                               "dispositivo; renomeie o arquivo e "
+                                                               "escolha a pasta de novo"));
+    EXPECT_EQ(sorted_names(temp_.path()), std::vector<std::string>{name.source});
+    EXPECT_TRUE(script_.requests.empty());
+    EXPECT_EQ(contador_tarefas_, 0);
+  } else {
+    EXPECT_EQ(log_.text(), test::saved_lines(name.output) + test::summary_line(1));
+    EXPECT_EQ(read_file(on_disk(temp_.path() / from_utf8(name.output))), as_written("1\nOLA\n"));
+    EXPECT_EQ(contador_tarefas_, 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RealBatchDeviceNamesTest,
+    ::testing::Values(DeviceCase{"Console", "CON.srt", "CON.pt.srt", true, true},
+                      DeviceCase{"SerialPort", "COM1.srt", "COM1.pt.srt", true, true},
+                      // Windows 10 takes the superscript digits for digits; wine does not.
+                      DeviceCase{"SerialPortSuperscript", "COM¹.srt", "COM¹.pt.srt", true, false},
+                      DeviceCase{"PrinterPortSuperscript", "LPT³.srt", "LPT³.pt.srt", true, false},
+                      // The part before the first dot is what counts, spaces at its end aside.
+                      DeviceCase{"NullWithTwoDots", "NUL.txt.srt", "NUL.txt.pt.srt", true, true},
+                      DeviceCase{"NullWithASpace", "nul .SRT", "nul .pt.srt", true, true},
+                      DeviceCase{"ConsoleInput", "CONIN$.srt", "CONIN$.pt.srt", true, true},
+                      // Names that only look like one.
+                      DeviceCase{"Film", "Con Air.srt", "Con Air.pt.srt", false, false},
+                      DeviceCase{"Port10", "COM10.srt", "COM10.pt.srt", false, false},
+                      DeviceCase{"ConsoleWord", "CONSOLE.srt", "CONSOLE.pt.srt", false, false}),
+    [](const ::testing::TestParamInfo<DeviceCase>& name) { return std::string(name.param.label); });
+
+// How long a path is to a program that knows only Windows' classic limit of
+// 259 characters (MAX_PATH, its final null aside): UTF-16 units, counted
+// without the long form's prefix. On Linux its bytes; no limit holds there.
+std::size_t classic_units(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring text = on_disk(path).native();
+  EXPECT_TRUE(text.starts_with(LR"(\\?\)") && !text.starts_with(LR"(\\?\UNC\)")) << path;
+  return text.size() - 4;
+#else
+  return path.native().size();
+#endif
+}
+
+// The output's name is three characters longer than the source's (".pt"):
+// a source within the limit may give an output past it, which other
+// programs could not open and every later batch would skip. Each source has
+// an emoji in its name, two UTF-16 units, one character, four UTF-8 bytes.
+struct LengthCase {
+  const char* label;
+  std::size_t output_units;    // the output's path, as classic_units counts it
+  bool fails;                  // on Windows
+  bool output_exists = false;  // from an earlier run: the source is skipped, as always
+};
+void PrintTo(const LengthCase& length, std::ostream* out) { *out << length.output_units; }
+
+class RealBatchPathLengthTest : public RealBatchTest,
+                                public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(RealBatchPathLengthTest, FailsAnOutputPastTheClassicLimitWhenTheSourceWasWithinIt) {
+  const LengthCase& length = GetParam();
+  const std::filesystem::path folder = temp_.path() / "Legendas";
+  std::filesystem::create_directory(folder);
+  const std::string tail = "\U0001F3AC.srt";
+  const std::size_t source_units = length.output_units - 3;
+  const std::size_t fixed = classic_units(folder / from_utf8(tail));
+  ASSERT_LT(fixed, source_units) << "the temporary folder's path is too long for this test";
+  const std::string stem = std::string(source_units - fixed, 'a') + "\U0001F3AC";
+  const std::string source = stem + ".srt";
+  const std::string output = stem + ".pt.srt";
+  ASSERT_EQ(classic_units(folder / from_utf8(source)), source_units);
+  ASSERT_EQ(classic_units(folder / from_utf8(output)), length.output_units);
+  TempFolder::write_at(on_disk(folder / from_utf8(source)), "1\nola\n");
+  if (length.output_exists) {
+    TempFolder::write_at(on_disk(folder / from_utf8(output)), "minha tradução\n");
+  }
+
+  run(folder);
+
+  if (length.output_exists) {
+    // The one line is the earlier output's own; the source gets none.
+    EXPECT_EQ(log_.text(), "O arquivo " + source + " já foi traduzido anteriormente...\n\n" +
+                               test::summary_line(0));
+    EXPECT_EQ(read_file(on_disk(folder / from_utf8(output))), "minha tradução\n");
+    EXPECT_TRUE(script_.requests.empty());
+    return;
+  }
+  bool fails = false;
+#ifdef _WIN32
+  fails = length.fails;
+#endif
+  if (fails) {
+    EXPECT_EQ(log_.text(),
+              test::failure_line(source, "o caminho do arquivo traduzido teria " +
+                                             std::to_string(length.output_units) +
+                                             " caracteres, mais do que os 259 que o Windows "
+                                             "aceita: mova a pasta para mais perto da raiz do "
+                                             "disco ou encurte o nome"));
+    EXPECT_EQ(sorted_names(on_disk(folder)), std::vector<std::string>{source});
+    EXPECT_TRUE(script_.requests.empty());
+  } else {
+    EXPECT_EQ(log_.text(), test::saved_lines(output) + test::summary_line(1));
+    EXPECT_EQ(read_file(on_disk(folder / from_utf8(output))), as_written("1\nOLA\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RealBatchPathLengthTest,
+                         ::testing::Values(LengthCase{"Output258", 258, false},
+                                           LengthCase{"Output259", 259, false},
+                                           LengthCase{"Output260", 260, true},
+                                           // The source at the limit itself.
+                                           LengthCase{"Output262", 262, true},
+                                           // A source already past the limit: the user's own tools
+                                           // cope with it, and its output is written as before.
+                                           LengthCase{"Output263", 263, false},
+                                           LengthCase{"Output260AlreadyThere", 260, true, true}),
+                         [](const ::testing::TestParamInfo<LengthCase>& length) {
+                           return std::string(length.param.label);
+                         });
 
 TEST_F(RealBatchTest, LeavesAnExistingTranslationAsItIs) {
   temp_.write("Ação.srt", "ola\n");

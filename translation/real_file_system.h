@@ -2,8 +2,18 @@
 //
 // read takes only regular files: a folder, a FIFO or a device is refused
 // before anything is read, since reading one could wait or grow for ever. On
-// Windows it also refuses a file whose name Windows takes for a device
-// (device_names.h), although the file itself is a regular one.
+// Windows a path that the running system takes for a device ("\\.\COM1") is
+// refused before it is opened; a file named "CON.srt" is read, through the
+// long form, as the file it is.
+//
+// check_output does nothing on Linux. On Windows it refuses an output that
+// the programs knowing only Windows' classic rules (Explorer, the players,
+// Notepad) could not open by its usual path: a name that the running system
+// takes for a device (its own answer, GetFullPathNameW's "\\.\CON": Windows
+// 10 gives it for "CON.pt.srt", Windows 11 does not), or a path of more than
+// 259 UTF-16 units, counted without the long form's prefix, when the source's
+// own path has at most 259 (a source already past the limit is one the user's
+// own tools cope with, and its output is written as it always was).
 //
 // write_new writes a hidden temporary file beside the target (named as
 // temporary_files.h says; on Windows hidden by its attribute, which is taken
@@ -70,6 +80,8 @@ class RealFileSystem : public FileSystem {
 
   std::vector<std::filesystem::path> list(const std::filesystem::path& folder) override;
   bool exists(const std::filesystem::path& path) override;
+  void check_output(const std::filesystem::path& source,
+                    const std::filesystem::path& output) override;
   std::string read(const std::filesystem::path& path) override;
   void write_new(const std::filesystem::path& path, std::string_view content) override;
   void remove_stale_temporaries(const std::filesystem::path& folder) override;

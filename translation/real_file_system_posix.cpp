@@ -110,6 +110,10 @@ bool RealFileSystem::exists(const fs::path& path) {
   return true;
 }
 
+// Linux gives no name a meaning of its own, and every program opens a path
+// as long as the system takes.
+void RealFileSystem::check_output(const fs::path& /*source*/, const fs::path& /*output*/) {}
+
 void RealFileSystem::remove_stale_temporaries(const fs::path& folder) {
   tradutor::remove_stale_temporaries(folder, fs::file_time_type::clock::now());
 }

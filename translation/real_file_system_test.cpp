@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "translation/busy_retry.h"
+#include "translation/extended_path.h"
 #else
 #include <unistd.h>
 #endif
@@ -141,6 +142,17 @@ TEST(RealFileSystemTest, ReadGivesTheBytesOrAReason) {
             "é uma pasta, não um arquivo");
   EXPECT_EQ(reason_of([&] { file_system.read(folder.path() / "nao_existe.srt"); }),
             "o arquivo não foi encontrado");
+#ifdef _WIN32
+  // A name that Windows 10 takes for the console is read, through the long
+  // form, as the file it is; a path that is a device's is never opened.
+  test::TempFolder::write_at(extended_length(folder.path() / "CON.srt"), bytes);
+  EXPECT_EQ(file_system.read(folder.path() / "CON.srt"), bytes);
+  for (const wchar_t* device : {LR"(\\.\NUL)", LR"(\\.\CONIN$)", LR"(\\.\COM1)"}) {
+    EXPECT_EQ(reason_of([&] { file_system.read(device); }),
+              "o nome do arquivo é reservado pelo Windows; renomeie o arquivo e escolha a pasta de "
+              "novo");
+  }
+#endif
 #ifdef __linux__
   // Reading a FIFO would wait for ever for a writer, a device for ever grow.
   ASSERT_EQ(mkfifo((folder.path() / "fila.srt").c_str(), 0644), 0);
@@ -184,6 +196,35 @@ TEST(RealFileSystemTest, ExistsSeesFilesFoldersAndDanglingLinks) {
 }
 
 #ifdef _WIN32
+// The output is judged by its usual path, as Windows counts it, with no
+// disk asked: a network folder's path begins with two backslashes rather
+// than the long form's "\\?\UNC\", and no name there is a device's.
+TEST(RealFileSystemTest, CheckOutputJudgesTheUsualPathOfANetworkFolder) {
+  RealFileSystem file_system;
+  const std::wstring share = LR"(\\servidor\legendas\)";
+  const auto on_share = [&](std::size_t units, const wchar_t* extension) {
+    const std::wstring tail = std::wstring(L".") + extension;
+    return fs::path(share + std::wstring(units - share.size() - tail.size(), L'x') + tail);
+  };
+  EXPECT_EQ(
+      reason_of([&] { file_system.check_output(on_share(256, L"srt"), on_share(259, L"pt.srt")); }),
+      "(no failure)");
+  EXPECT_EQ(
+      reason_of([&] { file_system.check_output(on_share(257, L"srt"), on_share(260, L"pt.srt")); }),
+      "o caminho do arquivo traduzido teria 260 caracteres, mais do que os 259 que o "
+      "Windows aceita: mova a pasta para mais perto da raiz do disco ou encurte o nome");
+  // The same in the long form, as the batch may be given it.
+  EXPECT_EQ(reason_of([&] {
+              file_system.check_output(
+                  LR"(\\?\UNC\servidor\legendas\)" + on_share(257, L"srt").filename().native(),
+                  LR"(\\?\UNC\servidor\legendas\)" + on_share(260, L"pt.srt").filename().native());
+            }),
+            "o caminho do arquivo traduzido teria 260 caracteres, mais do que os 259 que o "
+            "Windows aceita: mova a pasta para mais perto da raiz do disco ou encurte o nome");
+  EXPECT_EQ(reason_of([&] { file_system.check_output(share + L"CON.srt", share + L"CON.pt.srt"); }),
+            "(no failure)");
+}
+
 // A move that another program holds up `busy_tries` times with `error`, then
 // the real one; the pauses are recorded, not waited out.
 struct HeldMove {

@@ -1,5 +1,6 @@
 // RealFileSystem's Windows half: every path in the extended-length form
-// (extended_path.h), a source named for a device refused, the hidden
+// (extended_path.h), the running system's answer on which paths are its
+// devices' and which outputs other programs could not open, the hidden
 // temporary file, Windows' errors as the system-independent ones the reasons
 // are given for, the listing through the system's own calls, and the move and
 // the removal tried again while another program holds the file
@@ -12,11 +13,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include "translation/busy_retry.h"
-#include "translation/device_names.h"
 #include "translation/extended_path.h"
 #include "translation/failure.h"
 #include "translation/paths.h"
@@ -56,6 +57,18 @@ std::error_code win32_error(DWORD error) {
   }
 }
 
+// Whether the running Windows takes `path` for a device: its own answer,
+// GetFullPathNameW's, is "\\.\NAME". Windows 10 gives it for a name whose
+// part before the first dot, its spaces at the end aside, is CON, PRN, AUX,
+// NUL, CONIN$, CONOUT$, COM1 to COM9, COM¹ to COM³, LPT1 to LPT9 or LPT¹ to
+// LPT³ ("C:\Legendas\con.pt.srt"); Windows 11 only for such a name alone
+// ("C:\Legendas\CON"). Never for a path in the long form, nor on a network
+// folder ("\\servidor\legendas\CON.srt").
+bool taken_for_a_device(const std::wstring& path) {
+  const std::wstring full = full_path_name(path);
+  return full.starts_with(LR"(\\.\)") && full.find(L'\\', 4) == std::wstring::npos;
+}
+
 // What is at `path`: INVALID_FILE_ATTRIBUTES with the error when nothing can be found there.
 DWORD attributes_of(const fs::path& path, DWORD& error) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -75,12 +88,12 @@ void check_name_to_create(const fs::path& path) {
   }
 }
 
-// A source named for a device (device_names.h) can be read through the
-// extended-length form, but its output, which keeps the part of its name
-// before the first dot, would be a file that no other program can open,
-// nor Explorer delete, and that every later batch would skip the source for.
+// Opening a path that the system takes for a device would open the device
+// (the console, a serial port) rather than a file. In the long form that
+// system_path gives, no name is a device's: "CON.srt" is read as the file it
+// is, and its output's name is check_output's to judge.
 void check_name_to_read(const fs::path& path) {
-  if (is_windows_device_name(to_utf8(path.filename()))) {
+  if (taken_for_a_device(path.native())) {
     throw Failure(
         "o nome do arquivo é reservado pelo Windows; renomeie o arquivo e escolha a pasta de novo");
   }
@@ -148,6 +161,10 @@ unsigned long remove_file(const fs::path& path) {
   return DeleteFileW(path.c_str()) ? 0 : GetLastError();
 }
 
+// The most UTF-16 units of a path that a program knowing only Windows'
+// classic limit opens: MAX_PATH, its final null aside.
+constexpr std::size_t kClassicPathLimit = MAX_PATH - 1;
+
 // Takes the hidden attribute off `path`, which is to become the output.
 void unhide(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -188,6 +205,23 @@ std::vector<fs::path> RealFileSystem::list(const fs::path& folder) {
   error = list_folder_names(path, names);
   if (error != 0) fail(win32_error(error), ErrorSubject::kFolder);
   return names;
+}
+
+// The output is written through the long form whatever it is named; this
+// judges it as the user's other programs will meet it, by its usual path.
+void RealFileSystem::check_output(const fs::path& source, const fs::path& output) {
+  const std::wstring usual = classic_form(output);
+  if (taken_for_a_device(usual)) {
+    throw Failure("o nome " + display_name(output.filename()) +
+                  ", que o arquivo traduzido teria, é reservado pelo Windows para um "
+                  "dispositivo; renomeie o arquivo e escolha a pasta de novo");
+  }
+  if (usual.size() > kClassicPathLimit && classic_form(source).size() <= kClassicPathLimit) {
+    throw Failure("o caminho do arquivo traduzido teria " + std::to_string(usual.size()) +
+                  " caracteres, mais do que os " + std::to_string(kClassicPathLimit) +
+                  " que o Windows aceita: mova a pasta para mais perto da raiz do disco ou "
+                  "encurte o nome");
+  }
 }
 
 bool RealFileSystem::exists(const fs::path& path) {

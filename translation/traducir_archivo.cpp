@@ -43,6 +43,7 @@ void traducir_archivo(const Context& context, const std::filesystem::path& archi
     return;
   }
   if (context.file_system.exists(names.archivo_destino)) return;
+  context.file_system.check_output(archivo_entrada, names.archivo_destino);
 
   std::string texto_traducido;
   {
