@@ -381,9 +381,11 @@ TEST_F(GoogleClientFaultsTest, AFailedRequestLeavesTheMemoryAsItWas) {
   EXPECT_EQ(endpoints().back(), kGtx);
 }
 
-// Certificates. Not on Windows: under wine, Schannel accepts certificates that
-// Windows refuses, so there the check is left to Windows itself, and tested here
-// on Linux.
+// Certificates. Not on Windows: wine's Schannel does not check the chain of
+// the certificate a server sends (libcurl leaves that check to Schannel), so
+// under wine this client translated through a TLS front whose certificate no
+// root vouches for; there the check is Windows' own, and it is tested here on
+// Linux.
 #ifndef _WIN32
 TEST(GoogleClientCertificateTest, RefusesAServiceItCannotTrust) {
   test::FakeTranslateService::Options service_options;
