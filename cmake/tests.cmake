@@ -10,7 +10,8 @@
 # default one), each running its share of the program's tests in one process
 # (GoogleTest's sharding), N chosen so that each takes well under its
 # time-out. The wine tests still run side by side, and a share that fails is
-# shown, and run again, whole.
+# shown whole, and run again only when its failure was wine's own
+# (scripts/windows/wine-tests.sh).
 function(tradutor_add_gtests target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "WINE_SHARDS" "PROPERTIES")
   if(NOT (CMAKE_CROSSCOMPILING AND WIN32))

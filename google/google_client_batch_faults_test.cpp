@@ -170,6 +170,11 @@ std::function<void(Bench&)> on_requests(int first, int last, Fault fault) {
 const std::string kUnavailable =
     "o serviço de tradução está indisponível no momento (erro HTTP 503)";
 
+// Each row is a way a file's batch ends that the client's own tests
+// (google_client_faults_test.cpp, google_client_test.cpp) cannot show: the
+// reason as the log gives it, what is on the disk afterwards, the next
+// batch. Each kind of answer that only gives way to the next endpoint, or
+// fails with one of these reasons, is the client's to test, once.
 std::vector<ServiceRow> service_rows() {
   std::vector<ServiceRow> rows = {
       // The network.
@@ -178,48 +183,27 @@ std::vector<ServiceRow> service_rows() {
       {"NameThatDoesNotResolve", [](Bench& b) { b.base_url = "http://nao-existe.invalid"; },
        kNoConnection},
       {"NoAnswerAtAll", on_first_endpoint(Fault::of(Kind::kHang)), kTimedOut},
-      {"StallInTheMiddleOfAnAnswer", on_first_endpoint(Fault::of(Kind::kStallMidAnswer)),
-       kTimedOut},
-      {"ConnectionDroppedMidAnswer", on_first_endpoint(Fault::of(Kind::kDropConnection)),
-       kNoConnection},
       // The service refusing this computer.
       {"TooManyRequestsOnEveryEndpoint", everywhere(Fault::http_status(429)), kAllBlocked},
-      {"ForbiddenOnTheFirstEndpoint", on_first_endpoint(Fault::http_status(403)), ""},
-      {"ForbiddenOnEveryEndpoint", everywhere(Fault::http_status(403)), kAllBlocked},
-      {"BlockPageWith503OnEveryEndpoint", everywhere(Fault::block_page(503)), kAllBlocked},
+      // The output comes from the other host, in its own answer shape.
       {"RedirectToTheSorryPage",
        [](Bench& b) { b.service.fail_host(test::FakeHost::kGoogleapis, Fault::http_status(302)); },
        ""},
-      {"RedirectToAnotherHostsSorryPageEverywhere", everywhere(Fault::of(Kind::kSorryElsewhere)),
-       kAllBlocked},
       // The service failing, or answering with something that is no translation.
-      {"ServerErrorThenSuccess", on_requests(1, 1, Fault::http_status(500)), ""},
-      {"UnavailableOnTheFirstEndpoint", on_first_endpoint(Fault::http_status(503)), ""},
       {"UnavailableOnEveryEndpoint", everywhere(Fault::http_status(503)), kUnavailable},
-      {"BadRequestOnTheFirstEndpoint", on_first_endpoint(Fault::http_status(400)), ""},
       {"BadRequestOnEveryEndpoint", everywhere(Fault::http_status(400)),
        "o serviço de tradução recusou o pedido (erro HTTP 400)"},
-      {"EmptyBodyOnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kEmptyBody)), ""},
+      // A page with status 200 is never written as a subtitle.
       {"HtmlWithStatus200OnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kHtmlPage)), ""},
       {"HtmlWithStatus200Everywhere", everywhere(Fault::of(Kind::kHtmlPage)), kInvalid},
-      {"MalformedJsonEverywhere", everywhere(Fault::of(Kind::kMalformedJson)), kInvalid},
-      {"TruncatedJsonEverywhere", everywhere(Fault::of(Kind::kTruncatedJson)), kInvalid},
-      {"JsonOfAnotherShapeOnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kOtherShape)), ""},
-      {"JsonOfAnotherShapeEverywhere", everywhere(Fault::of(Kind::kOtherShape)), kInvalid},
       {"ATransliterationRow", everywhere(Fault::of(Kind::kTransliteration)), ""},
-      // An answer of the right shape with no text: the block would vanish from the output.
-      {"NoTextOnTheFirstEndpoint", on_first_endpoint(Fault::of(Kind::kNoText)), ""},
-      {"NoTextEverywhere", everywhere(Fault::of(Kind::kNoText)), kInvalid},
-      {"EverySegmentNullEverywhere", everywhere(Fault::of(Kind::kNullSegments)), kInvalid},
-      {"NoTextFromEveryEndpointForTheThirdBlockOfALongFile",
-       on_requests(3, 6, Fault::of(Kind::kNoText)), kInvalid, true},
       // Past the client's limit for the answer to at most 5000 characters.
-      {"AnAnswerFarLargerThanTheRequest", on_requests(1, 1, Fault::huge_answer(2 * kAnswerLimit)),
-       ""},
       {"AnAnswerFarLargerThanTheRequestEverywhere",
        everywhere(Fault::huge_answer(2 * kAnswerLimit)),
        "a resposta do serviço de tradução é grande demais"},
       // The first two blocks are translated; nothing of them may be written.
+      {"NoTextFromEveryEndpointForTheThirdBlockOfALongFile",
+       on_requests(3, 6, Fault::of(Kind::kNoText)), kInvalid, true},
       {"GarbageFromEveryEndpointForTheThirdBlockOfALongFile",
        on_requests(3, 6, Fault::of(Kind::kMalformedJson)), kInvalid, true},
       {"BlockedForEveryEndpointHalfwayThroughALongFile", on_requests(3, 6, Fault::http_status(429)),

@@ -262,8 +262,16 @@ TEST_F(GoogleClientFaultsTest, CountsNetworkTriesOverTheWholeRequest) {
 }
 
 TEST_F(GoogleClientFaultsTest, TheLongestWalkStaysUnder45Seconds) {
+  // With the pauses the program has: one more try after a server error,
+  // three more after failures of the network.
+  const GoogleTranslatorOptions defaults = options();
+  ASSERT_EQ(defaults.server_error_pauses.size(), 1u) << "the faults below are laid out for one";
+  ASSERT_EQ(defaults.retry_pauses.size(), 3u) << "the faults below are laid out for three";
+  const auto server = defaults.server_error_pauses[0];
+  const auto& network = defaults.retry_pauses;
   // Every endpoint: a server error, its one more try lost in the network,
-  // then a server error again; the network tries run out on the last.
+  // then a server error again; the network tries run out on the last. Every
+  // pause there is is waited out.
   for (int endpoint = 0; endpoint < 4; ++endpoint) {
     service_.fail_request(3 * endpoint + 1, Fault::http_status(503));
     service_.fail_request(3 * endpoint + 2, Fault::of(Kind::kDropConnection));
@@ -273,7 +281,8 @@ TEST_F(GoogleClientFaultsTest, TheLongestWalkStaysUnder45Seconds) {
 
   EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kNoConnection);
 
-  EXPECT_THAT(pauses_, ElementsAre(2s, 1s, 2s, 3s, 2s, 7s, 2s));
+  EXPECT_THAT(pauses_,
+              ElementsAre(server, network[0], server, network[1], server, network[2], server));
   const auto waited = std::accumulate(pauses_.begin(), pauses_.end(), 0ms);
   EXPECT_LT(waited, 45s);
   EXPECT_THAT(endpoints(), ElementsAre(kDict, kDict, kDict, kGtx, kGtx, kGtx, kAt, kAt, kAt,
@@ -372,9 +381,11 @@ TEST_F(GoogleClientFaultsTest, AFailedRequestLeavesTheMemoryAsItWas) {
   EXPECT_EQ(endpoints().back(), kGtx);
 }
 
-// Certificates. Not on Windows: under wine, Schannel accepts certificates that
-// Windows refuses, so there the check is left to Windows itself, and tested here
-// on Linux.
+// Certificates. Not on Windows: wine's Schannel does not check the chain of
+// the certificate a server sends (libcurl leaves that check to Schannel), so
+// under wine this client translated through a TLS front whose certificate no
+// root vouches for; there the check is Windows' own, and it is tested here on
+// Linux.
 #ifndef _WIN32
 TEST(GoogleClientCertificateTest, RefusesAServiceItCannotTrust) {
   test::FakeTranslateService::Options service_options;

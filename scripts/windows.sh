@@ -92,14 +92,13 @@ cmake --build "$build/program" -j "$jobs"
 
 stage "Tests under wine"
 # A test that opens a window needs a display: all of them get a private one.
-# Now and then wine itself fails to start a program ("wine client error:
-# recvmsg: Connection reset by peer"); a test that fails is run once more, so
-# only a test that fails twice fails the build. (On Linux every test runs once.)
-# Each test program runs as a few CTest tests, each its share of the program's
-# tests in one process (cmake/tests.cmake).
-bash scripts/windows/in-xvfb.sh "$build" \
-  ctest --test-dir "$build/program" --output-on-failure -j "$jobs" --timeout 60 \
-  --repeat until-pass:2
+# Each test runs once; one that failed runs a second time only when the
+# failure was wine's own (a program that passed and then did not end well,
+# one that wine did not start), and is named (wine-tests.sh). A failed
+# assertion fails the build at once, as on Linux. Each test program runs as a
+# few CTest tests, each its share of the program's tests in one process
+# (cmake/tests.cmake).
+bash scripts/windows/wine-tests.sh "$build" "$jobs"
 
 driver=$build/program/app/testing/tradutor_window_driver.exe
 stage "A folder translated through the window under wine"

@@ -16,11 +16,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "testing/faulty_file_system.h"
 #include "testing/folder_snapshot.h"
+#include "testing/hostile_names.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
@@ -318,10 +320,13 @@ std::vector<Row> file_rows() {
        }},
       {"ALongNameWhoseOutputStillFits",
        [](Bench& b) { return all_translated(b, {std::string(236, 'x') + ".srt"}); }},
-      {"SpacesAccentsAndEmoji",
+      {"HostileNames",
        [](Bench& b) {
-         return all_translated(b, {" Meu Filme (2024) .srt", "Ação e coração.srt",
-                                   "\U0001F3AC Filme \U0001F37F.srt"});
+         // The log shows a byte that is not UTF-8 as U+FFFD; the output
+         // keeps the name's own bytes.
+         return all_translated(
+             b, Names(std::begin(test::kHostileNames), std::end(test::kHostileNames)),
+             [](std::string_view output) { return display_text(output); });
        }},
   };
   // Whatever way the temporary file is moved into place, an output that
@@ -346,21 +351,16 @@ std::vector<Row> file_rows() {
   }
 #ifndef _WIN32
   // Names the Windows file systems do not allow.
-  rows.push_back({"TclMetacharacterNames", [](Bench& b) {
-                    return all_translated(b, {"[exec touch pwned].srt", "$x.srt", "{.srt", "}.srt",
-                                              "\".srt", "\\.srt", "a;b.srt"});
-                  }});
   rows.push_back({"AFailingFileWithAMetacharacterName", [](Bench& b) {
                     const std::string name = "[exec touch pwned] $x {\"q\\\"} ;.srt";
                     b.folder.write(name, "Ol\xE1");
                     return Expected{failure_line(name, "o arquivo não está codificado em UTF-8")};
                   }});
-  rows.push_back({"ANameThatIsNotUtf8", [](Bench& b) {
-                    // The log shows the byte that is not UTF-8 as U+FFFD; the
-                    // output keeps the name's own bytes.
-                    return all_translated(b, {"caf\xE9.srt"}, [](std::string_view output) {
-                      return display_text(output);
-                    });
+  rows.push_back({"AFailingFileWhoseNameIsNotUtf8", [](Bench& b) {
+                    b.folder.write("caf\xE9.srt", "Ol\xE1");
+                    // The log shows the byte that is not UTF-8 as U+FFFD.
+                    return Expected{failure_line("caf\xEF\xBF\xBD.srt",
+                                                 "o arquivo não está codificado em UTF-8")};
                   }});
 #endif
 #ifdef __linux__
@@ -445,7 +445,9 @@ class SmallDiskFaultTest : public ::testing::Test {
   // Mounts the disk on the chosen folder, runs `prepare` there (as the row's
   // own "before"), then the batches; all in the child, which alone sees the
   // disk.
-  void run(std::size_t disk_bytes, const std::function<Expected(Bench&)>& prepare) {
+  void run(std::size_t disk_bytes, const std::function<Expected(Bench&)>& prepare,
+           RealFileSystem::Moves moves = {}) {
+    Bench bench(moves);
     const auto parts = decode(test::run_in_child([&] {
       const std::string why = test::mount_private_tmpfs(bench.folder.path(), disk_bytes);
       if (!why.empty()) return encode({"skip", why});
@@ -461,8 +463,6 @@ class SmallDiskFaultTest : public ::testing::Test {
     EXPECT_EQ(parts.at(3), "");
     EXPECT_EQ(parts.at(4), "");
   }
-
-  Bench bench{RealFileSystem::Moves{}};
 };
 
 TEST_F(SmallDiskFaultTest, ADiskThatFillsUpDuringTheWrite) {
@@ -474,6 +474,22 @@ TEST_F(SmallDiskFaultTest, ADiskThatFillsUpDuringTheWrite) {
     return Expected{"Traduzindo o arquivo.\n" +
                     failure_line("cheio.srt", "não há espaço livre no disco")};
   });
+}
+
+TEST_F(SmallDiskFaultTest, ADiskThatFillsUpWhileTheOutputIsCreatedDirectly) {
+  // Where the disk can neither rename without replacing nor link, the output
+  // is created and written directly once the temporary file is complete.
+  // 20 KiB of subtitle and 16 KiB of other files leave 28 KiB free: room for
+  // the temporary file, not for the output beside it, which is removed
+  // half-written.
+  run(64 * 1024,
+      [](Bench& b) {
+        b.folder.write("cheio.srt", test::repeat("linha\n", 20 * 1024 / 6));
+        b.folder.write("outros.bin", std::string(16 * 1024, 'o'));
+        return Expected{"Traduzindo o arquivo.\n" +
+                        failure_line("cheio.srt", "não há espaço livre no disco")};
+      },
+      {.rename_noreplace = false, .hard_link = false});
 }
 
 TEST_F(SmallDiskFaultTest, AReadOnlyDisk) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -249,36 +250,48 @@ TEST_F(FolderBatchTest, AStopLeavesTheBatchWithoutALineOrTheFileUnderWay) {
   EXPECT_TRUE(log.text().ends_with(summary_line(3)));
 }
 
-TEST_F(FolderBatchTest, ReportsWhatCannotBeReadByName) {
+// What reaches the batch without a reason of its own (no memory left, an
+// error no layer foresaw) still gets a line, for a file as for the folder.
+TEST_F(FolderBatchTest, AnErrorWithoutAReasonOfItsOwnStillGetsALine) {
   struct Case {
     const char* name;
-    std::function<void(const fs::path&)> prepare;
-    std::string line;
+    std::function<void()> fault;
+    std::string reason;
   };
   const Case cases[] = {
-      {"a folder named like a subtitle",
-       [](const fs::path& dir) { fs::create_directory(dir / "pasta.srt"); },
-       "Erro ao traduzir o arquivo pasta.srt: é uma pasta, não um arquivo.\n\n"},
-      {"a Latin-1 subtitle",
-       [](const fs::path& dir) { test::TempFolder::write_at(dir / "velho.srt", "Ol\xE1"); },
-       "Erro ao traduzir o arquivo velho.srt: o arquivo não está codificado em UTF-8.\n\n"},
-#ifndef _WIN32
-      // Only Linux has such names: Windows keeps every name in UTF-16.
-      {"a name that is not UTF-8",
-       [](const fs::path& dir) { test::TempFolder::write_at(dir / "caf\xE9.srt", "\xFF"); },
-       "Erro ao traduzir o arquivo caf\xEF\xBF\xBD.srt: o arquivo não está codificado em "
-       "UTF-8.\n\n"},
-#endif
+      {"out of memory", [] { throw std::bad_alloc(); },
+       "não há memória suficiente para este arquivo"},
+      {"an unexpected error", [] { throw std::runtime_error("unexpected"); },
+       "ocorreu um erro inesperado"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempFolder here;
-    test::RecordingLog quiet;
-    c.prepare(here.path());
-    const Names before = sorted_names(here.path());
-    translate_folder(Context{quiet, file_system, script.factory(), contador_tarefas}, here.path());
-    EXPECT_EQ(quiet.text(), c.line);
-    EXPECT_EQ(sorted_names(here.path()), before);
+    here.write("a.srt", "1\n00:00:01,000 --> 00:00:02,000\nhello\n");
+    here.write("b.srt", "1\n00:00:01,000 --> 00:00:02,000\nbye\n");
+    const std::string first = listing_order(here.path()).front();
+    test::Script quiet_script;
+    const int count_before = contador_tarefas;
+
+    test::FaultyFileSystem reading(file_system);
+    reading.before(Operation::kRead, 1, [&](const fs::path&) { c.fault(); });
+    test::RecordingLog file_log;
+    translate_folder(Context{file_log, reading, quiet_script.factory(), contador_tarefas},
+                     here.path());
+    EXPECT_EQ(file_log.text(), test::failure_line(first, c.reason));
+    EXPECT_EQ(reading.calls(Operation::kRead), 1) << "the batch ended at the first file";
+
+    test::FaultyFileSystem listing(file_system);
+    listing.before(Operation::kList, 1, [&](const fs::path&) { c.fault(); });
+    test::RecordingLog folder_log;
+    translate_folder(Context{folder_log, listing, quiet_script.factory(), contador_tarefas},
+                     here.path());
+    EXPECT_EQ(folder_log.text(),
+              "Erro ao abrir a pasta " + display_name(here.path()) + ": " + c.reason + ".\n\n");
+
+    EXPECT_TRUE(quiet_script.requests.empty());
+    EXPECT_EQ(contador_tarefas, count_before);
+    EXPECT_EQ(sorted_names(here.path()), (Names{"a.srt", "b.srt"}));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "testing/temp_folder.h"
 #include "translation/failure.h"
@@ -26,6 +27,12 @@
 #endif
 #ifdef __linux__
 #include <sys/stat.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "testing/child_process.h"
+#include "testing/process_faults.h"
 #endif
 
 namespace tradutor {
@@ -73,10 +80,12 @@ TEST(RealFileSystemTest, WriteNewNeverReplacesAnything) {
     folder.write("a.pt.srt", "de outra pessoa");
     fs::create_directory(folder.path() / "b.pt.srt");
 
-    EXPECT_EQ(reason_of([&] { file_system.write_new(folder.path() / "a.pt.srt", "novo"); }),
-              "já existe um arquivo com o nome da tradução");
-    EXPECT_NE(reason_of([&] { file_system.write_new(folder.path() / "b.pt.srt", "novo"); }),
-              "(no failure)");
+    // A file or a folder: either way the name is taken.
+    for (const char* taken : {"a.pt.srt", "b.pt.srt"}) {
+      EXPECT_EQ(reason_of([&] { file_system.write_new(folder.path() / taken, "novo"); }),
+                "já existe um arquivo com o nome da tradução")
+          << taken;
+    }
     EXPECT_EQ(read_file(folder.path() / "a.pt.srt"), "de outra pessoa");
     EXPECT_TRUE(fs::is_directory(folder.path() / "b.pt.srt"));
     EXPECT_EQ(sorted_names(folder.path()), (Names{"a.pt.srt", "b.pt.srt"}));
@@ -179,6 +188,67 @@ TEST(RealFileSystemTest, ListGivesNamesOnlyOneLevelDeep) {
   EXPECT_EQ(reason_of([&] { file_system.list(folder.path() / "sumiu"); }),
             "a pasta não foi encontrada");
   EXPECT_EQ(reason_of([&] { file_system.list(folder.path() / "a.srt"); }), "não é uma pasta");
+}
+
+#ifdef __linux__
+// Runs `body` in a child that has given up root's powers, so that permission
+// bits bind it; what it returns.
+std::string unprivileged(const std::function<std::string()>& body) {
+  return test::run_in_child([&] {
+    if (!test::drop_privileges()) throw std::runtime_error("could not give up root's powers");
+    return body();
+  });
+}
+#endif
+
+TEST(RealFileSystemTest, AFolderThatMayNotBeListedFailsWithItsReason) {
+#ifdef __linux__
+  test::TempFolder folder;
+  fs::create_directory(folder.path() / "aberta");
+  folder.write("aberta/a.srt", "");
+  fs::create_directory(folder.path() / "trancada");
+  folder.write("trancada/a.srt", "");
+  fs::permissions(folder.path() / "trancada", fs::perms::none);
+  // The open folder beside it shows that the child reaches both.
+  EXPECT_EQ(unprivileged([&] {
+              std::string seen;
+              for (const auto& name : RealFileSystem().list(folder.path() / "aberta")) {
+                seen += name.string();
+              }
+              return seen + "; " +
+                     reason_of([&] { RealFileSystem().list(folder.path() / "trancada"); });
+            }),
+            "a.srt; sem permissão para abrir a pasta");
+#else
+  GTEST_SKIP() << "wine runs as the machine's root here, who may list every folder";
+#endif
+}
+
+TEST(RealFileSystemTest, ExistsFailsWhenTheSystemCannotTell) {
+  test::TempFolder folder;
+  RealFileSystem file_system;
+#ifdef _WIN32
+  // A name no Windows file system takes: Windows answers ERROR_INVALID_NAME,
+  // which the C++ library files under "no such file or directory".
+  EXPECT_EQ(reason_of([&] { file_system.exists(folder.path() / "a<b.pt.srt"); }),
+            "a pasta não existe mais");
+#else
+  // One byte more than a name may have.
+  EXPECT_EQ(reason_of([&] { file_system.exists(folder.path() / std::string(256, 'x')); }),
+            "o nome do arquivo é longo demais");
+#endif
+#ifdef __linux__
+  fs::create_directory(folder.path() / "trancada");
+  fs::permissions(folder.path() / "trancada",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // The folder may be read, so its names show, but not searched: whether a
+  // name is in it cannot be told.
+  EXPECT_EQ(
+      unprivileged([&] {
+        return reason_of([&] { file_system.exists(folder.path() / "trancada" / "a.pt.srt"); });
+      }),
+      "sem permissão para gravar na pasta");
+#endif
 }
 
 TEST(RealFileSystemTest, ExistsSeesFilesFoldersAndDanglingLinks) {

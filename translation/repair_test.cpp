@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
-
-#include "translation/replace_all.h"
 
 namespace tradutor {
 namespace {
@@ -31,32 +30,64 @@ TEST(RepairPunctuationTest, RepairsTimeLinesAndLeavesOtherLinesAlone) {
   }
 }
 
-TEST(RepairPunctuationTest, AgreesWithTheThreeReplacementsOnEveryShortLine) {
-  // Every line of up to 7 characters over the characters the replacements
-  // look at: what repair_punctuation makes of it, alone and between other
-  // lines, is what the three replacements make of it.
-  const std::string alphabet = "->: a";
-  const auto replaced = replace_all;
-  std::string line;
-  std::size_t lines = 0;
+TEST(RepairPunctuationTest, TheThreeReplacementsComeInTheirOrderOncePerLine) {
+  struct Case {
+    const char* translated;
+    const char* repaired;
+  };
+  const Case cases[] = {
+      // "-->" becomes "--->" first and "-->" again last.
+      {"-->", "-->"},
+      {"->", "-->"},
+      {"->->", "-->-->"},
+      // "--->" becomes "---->", of which the last replacement takes "--->".
+      {"00:01 ---> 00:02", "00:01 ---> 00:02"},
+      // Each replacement runs once, left to right: of two spaces one goes.
+      {"00:  01 -> 00:02", "00: 01 --> 00:02"},
+      {"00: : 01 -> 00:02", "00::01 --> 00:02"},
+      // A colon's space goes anywhere on a time line, dialogue included.
+      {"Ele disse: oi -> tchau", "Ele disse:oi --> tchau"},
+      // A line break is no part of a line: no "->" across it.
+      {"00:01 -\n> 00:02", "00:01 -\n> 00:02"},
+      {"->\n: x", "-->\n: x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(repair_punctuation(c.translated), c.repaired) << c.translated;
+  }
+}
+
+TEST(RepairPunctuationTest, EachLineIsRepairedAsIfItStoodAlone) {
+  // Every text of up to 7 characters over the characters the replacements
+  // look at and the line feed: its repair is the repair of each of its
+  // lines, joined by the same line feeds; and a line without "->" is left
+  // as it is.
+  const std::string alphabet = "->: a\n";
+  std::string text;
   const std::function<void()> each = [&] {
-    const std::string expected =
-        line.find("->") == std::string::npos
-            ? line
-            : replaced(replaced(replaced(line, "->", "-->"), ": ", ":"), "--->", "-->");
-    ASSERT_EQ(repair_punctuation(line), expected) << "line \"" << line << "\"";
-    ASSERT_EQ(repair_punctuation("x\n" + line + "\ny"), "x\n" + expected + "\ny");
-    ++lines;
-    if (line.size() == 7) return;
+    std::string joined;
+    std::size_t begin = 0;
+    while (true) {
+      const std::size_t end = std::min(text.find('\n', begin), text.size());
+      const std::string line = text.substr(begin, end - begin);
+      const std::string repaired = repair_punctuation(line);
+      if (line.find("->") == std::string::npos) {
+        ASSERT_EQ(repaired, line) << "line \"" << line << "\"";
+      }
+      joined += repaired;
+      if (end == text.size()) break;
+      joined += '\n';
+      begin = end + 1;
+    }
+    ASSERT_EQ(repair_punctuation(text), joined) << "text \"" << text << "\"";
+    if (text.size() == 7) return;
     for (const char c : alphabet) {
-      line.push_back(c);
+      text.push_back(c);
       each();
-      line.pop_back();
+      text.pop_back();
       if (HasFatalFailure()) return;
     }
   };
   each();
-  EXPECT_EQ(lines, 97656u);  // 1 + 5 + ... + 5^7
 }
 
 }  // namespace

@@ -17,6 +17,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <stdexcept>
+#include <system_error>
+
+#include "testing/child_process.h"
+#include "testing/process_faults.h"
 #endif
 
 namespace tradutor {
@@ -175,13 +181,40 @@ TEST_F(SweepTest, TheRealFileSystemSweepsByTheClock) {
   EXPECT_EQ(sorted_names(folder.path()), (Names{fresh, "Filme.srt"}));
 }
 
-TEST_F(SweepTest, AFolderThatCannotBeReadIsLeftAlone) {
-  // Nothing to check but that it returns: the sweep is noexcept, so a throw
-  // would end the test program.
-  remove_stale_temporaries(folder.path() / "sumiu", changed);
-  folder.write("arquivo", "");
-  remove_stale_temporaries(folder.path() / "arquivo", changed);
-  EXPECT_EQ(sorted_names(folder.path()), Names{"arquivo"});
+TEST_F(SweepTest, AFolderThatCannotBeReadIsLeftAloneWithoutAFailure) {
+  // The sweep never fails: a throw out of it would end the test program.
+  EXPECT_NO_THROW(remove_stale_temporaries(folder.path() / "sumiu", changed + kStaleAfter + 1s));
+  EXPECT_FALSE(fs::exists(folder.path() / "sumiu"));
+  const std::string stale = fresh_name();
+  write(stale, changed);
+  EXPECT_NO_THROW(remove_stale_temporaries(folder.path() / stale, changed + kStaleAfter + 1s));
+  EXPECT_EQ(sorted_names(folder.path()), Names{stale}) << "a file given as the folder";
+#ifdef __linux__
+  // A folder this user may search and change but not list, with a stale
+  // temporary file of this user's in it: the sweep returns and the file
+  // stays; once the folder may be listed, the same sweep removes it.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((folder.path() / stale).c_str(), 65534, 65534), 0);
+  }
+  const auto sweep_as_this_user = [&] {
+    return test::run_in_child([&] {
+      if (!test::drop_privileges()) throw std::runtime_error("could not give up root's powers");
+      std::error_code error;
+      const fs::directory_iterator listing(folder.path(), error);
+      remove_stale_temporaries(folder.path(), changed + kStaleAfter + 1s);
+      std::string outcome = error ? "not listed, " : "listed, ";
+      outcome += fs::exists(folder.path() / stale) ? "kept" : "removed";
+      return outcome;
+    });
+  };
+  const fs::perms search_and_change = fs::perms::owner_write | fs::perms::owner_exec |
+                                      fs::perms::others_write | fs::perms::others_exec;
+  fs::permissions(folder.path(), search_and_change);
+  EXPECT_EQ(sweep_as_this_user(), "not listed, kept");
+  fs::permissions(folder.path(),
+                  search_and_change | fs::perms::owner_read | fs::perms::others_read);
+  EXPECT_EQ(sweep_as_this_user(), "listed, removed");
+#endif
 }
 
 }  // namespace

@@ -68,23 +68,15 @@ TEST_F(TraducirArchivoTest, WritesTheTranslationBesideTheSourceAndCountsIt) {
   EXPECT_EQ(sorted_names(folder.path()), (std::vector<std::string>{"Filme.pt.srt", "Filme.srt"}));
 }
 
-TEST_F(TraducirArchivoTest, NamesTheOutputAfterTheSourcesStem) {
-  struct Case {
-    const char* source;
-    const char* output;
-  };
-  const Case cases[] = {
-      {"X.SRT", "X.pt.srt"},       {"a.b.srt", "a.b.pt.srt"},       {".srt", ".srt.pt.srt"},
-      {"X.PT.SRT", "X.PT.pt.srt"}, {"Ação 1.srt", "Ação 1.pt.srt"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    folder.write(c.source, "texto");
-    translate(c.source);
-    EXPECT_EQ(output(c.output), "texto");
-    EXPECT_EQ(log.appends().end()[-2], saved_line(c.output));
-  }
-  EXPECT_EQ(contador_tarefas, 5);
+TEST_F(TraducirArchivoTest, WritesAndNamesTheOutputAsTheNamesRulesSay) {
+  // The rules themselves are names_test.cpp's; here, that the file written
+  // and the line logged both follow them, for a name beyond ASCII.
+  folder.write("Ação 1.b.SRT", "texto");
+  translate("Ação 1.b.SRT");
+  EXPECT_EQ(output("Ação 1.b.pt.srt"), "texto");
+  EXPECT_EQ(log.appends(), (std::vector<std::string>{saved_line("Ação 1.b.pt.srt"), "\n"}));
+  EXPECT_EQ(sorted_names(folder.path()),
+            (std::vector<std::string>{"Ação 1.b.SRT", "Ação 1.b.pt.srt"}));
 }
 
 TEST_F(TraducirArchivoTest, AnEarlierOutputIsNamedAndNotTranslated) {

@@ -36,8 +36,17 @@ expected() {
 # Wine's drive Z: is the root of the Linux file system.
 windows_folder="Z:${folder//\//\\}"
 
+# shellcheck source=scripts/windows/registry.sh
+source "$here/registry.sh"
 root_store='HKCU\Software\Microsoft\SystemCertificates\Root\Certificates'
-roots() { { "$here/wine-run.sh" "$build" reg query "$root_store" 2>/dev/null || true; } | tr -d '\r' | sort; }
+# The certificates in the store, sorted; nothing when the store has no key
+# yet. A reg that fails ends the check.
+roots() {
+  local listing status=0
+  listing=$(reg_key "$build" "$root_store") || status=$?
+  [ $status -le 1 ] || return 1
+  sort <<<"$listing"
+}
 roots_before=$(roots)
 
 output=$("$here/in-xvfb.sh" "$build" "$here/wine-run.sh" "$build" "$driver" traduzir-servico \
@@ -68,7 +77,8 @@ if [ "$count" -lt 2 ] || [ -n "$others" ]; then
   status=1
 fi
 
-if [ "$(roots)" != "$roots_before" ]; then
+roots_after=$(roots)
+if [ "$roots_after" != "$roots_before" ]; then
   echo "The test certificate was left in the Windows certificate store ($root_store)" >&2
   status=1
 fi

@@ -36,7 +36,16 @@ desktop_shortcuts() {
   find "$drive_c/users" -path '*/Desktop/*' -name "$name.lnk"
 }
 
-registered() { run reg query "$uninstall_key" >/dev/null 2>&1; }
+# shellcheck source=scripts/windows/registry.sh
+source "$here/registry.sh"
+
+# Whether the installed programs hold the entry; a reg that fails ends the check.
+registered() {
+  local status=0
+  reg_key "$build" "$uninstall_key" >/dev/null || status=$?
+  [ $status -le 1 ] || exit 1
+  return $status
+}
 
 # The uninstall entry's values, one "NAME"="VALUE" a line (as `reg export`
 # writes them, in UTF-16: `reg query` prints the names in the console's code
@@ -156,7 +165,7 @@ setup=$(realpath "$2")
 if [ -f "$installed/Desinstalar.exe" ]; then
   uninstall
 fi
-run reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+if registered; then run reg delete "$uninstall_key" /f >/dev/null; fi
 make_subtitles
 
 run "$setup" /S # silent

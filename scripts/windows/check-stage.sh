@@ -20,13 +20,26 @@ done
 # DLLs that Windows itself provides; anything else must be shipped in bin/.
 system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|ws2_32|crypt32|secur32|winhttp|bcrypt|normaliz|wldap32|iphlpapi|msvcrt|ucrtbase|api-ms-win-.*|shlwapi|uxtheme|version|winmm|netapi32|userenv|dwmapi|rpcrt4)\.dll$'
 for binary in "$stage"/bin/*.exe "$stage"/bin/*.dll; do
+  # Every Windows program and DLL loads at least kernel32.dll: no DLL named
+  # means that objdump could not read the file.
+  if ! headers=$(x86_64-w64-mingw32-objdump -p "$binary"); then
+    echo "objdump could not read $binary" >&2
+    status=1
+    continue
+  fi
+  dlls=$(awk '/DLL Name:/ { print $3 }' <<<"$headers")
+  if [ -z "$dlls" ]; then
+    echo "objdump names no DLL that $(basename "$binary") loads" >&2
+    status=1
+  fi
   while read -r dll; do
+    [ -n "$dll" ] || continue
     lower=${dll,,}
     if [[ ! $lower =~ $system_dlls ]] && [ ! -f "$stage/bin/$dll" ]; then
       echo "$(basename "$binary") needs $dll, which is not shipped" >&2
       status=1
     fi
-  done < <(x86_64-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ { print $3 }')
+  done <<<"$dlls"
 done
 # The program is on Windows' own TLS: nothing of OpenSSL is shipped.
 if find "$stage" -iname '*ssl*' -o -iname 'libcrypto*' | grep -q .; then
