@@ -110,6 +110,61 @@ TEST_F(ProxyClientTest, AProxyThatAsksWhoTheUserIsFailsAtOnce) {
   EXPECT_EQ(service_.request_count(), 0u);
 }
 
+// Some proxies close the connection after each 407 without saying they
+// will (no "Connection: close"): the credentials must reach them on a new
+// connection, and the reason says they were refused only if they did.
+TEST_F(ProxyClientTest, AProxyThatClosesAfterAskingGetsTheCredentialsOnANewConnection) {
+  ConnectProxy proxy({.credentials = "aluno:s3nha", .close_after_407 = true});
+  const auto client = make_client(through("aluno:s3nha@" + proxy.address()));
+  EXPECT_EQ(client->translate(kText, "pt"), translated(kText));
+  EXPECT_EQ(client->translate("Good night.", "pt"), translated("Good night."));
+  EXPECT_EQ(proxy.tunnels(), 1);
+  EXPECT_EQ(service_.request_count(), 2u);
+  // A new client, a new connection: Basic at once.
+  const int refused_before = proxy.refusals();
+  EXPECT_EQ(make_client(through("aluno:s3nha@" + proxy.address()))->translate(kText, "pt"),
+            translated(kText));
+  EXPECT_EQ(proxy.tunnels(), 2);
+  EXPECT_EQ(proxy.refusals(), refused_before + 1);
+}
+
+TEST_F(ProxyClientTest, CredentialsAreSaidRefusedOnlyWhenTheProxyHadThem) {
+  const std::string words = "o usuário e a senha que estão no seu endereço";
+  struct Row {
+    std::string name;
+    ConnectProxy::Options proxy;
+    std::string reason;  // after "o proxy da rede (HOST:PORT) "
+    bool credentials_seen;
+  };
+  for (const Row& row : {
+           Row{"closes after its 407",
+               {.credentials = "aluno:s3nha", .close_after_407 = true},
+               "recusou " + words,
+               true},
+           Row{"asks for a login libcurl cannot give",
+               {.credentials = "aluno:s3nha", .challenge = "Mystery realm=\"rede\""},
+               "não chegou a receber " + words,
+               false},
+           Row{"asks for it and closes",
+               {.credentials = "aluno:s3nha",
+               .challenge = "Mystery realm=\"rede\"",
+               .close_after_407 = true},
+               "não chegou a receber " + words,
+               false},
+       }) {
+    SCOPED_TRACE(row.name);
+    ConnectProxy proxy(row.proxy);
+    const auto client = make_client(through("aluno:errada@" + proxy.address()));
+    EXPECT_EQ(failure_of([&] { client->translate(kText, "pt"); }),
+              "o proxy da rede (" + proxy.address() + ") " + row.reason);
+    EXPECT_EQ(proxy.credentials_seen() > 0, row.credentials_seen);
+    EXPECT_GT(proxy.refusals(), 0);
+    EXPECT_EQ(proxy.tunnels(), 0);
+  }
+  EXPECT_TRUE(pauses_.empty());
+  EXPECT_EQ(service_.request_count(), 0u);
+}
+
 TEST_F(ProxyClientTest, AProxyThatCannotBeReachedIsANetworkFailureNamingIt) {
   std::string address;
   {
