@@ -203,6 +203,9 @@ CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
   // request, while a certificate known to be revoked still fails.
   curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS,
                    static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT));
+  // The same for an https:// proxy's own certificate.
+  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_OPTIONS,
+                   static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT));
 #endif
   // Until a route is set: the environment's proxy, with whatever its
   // address's credentials answer; this computer's own names never through it.
