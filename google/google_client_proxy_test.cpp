@@ -344,7 +344,7 @@ TEST(EnvironmentProxyClientTest, TunnelsThroughHttpsProxyWhileLoopbackStaysDirec
         tunnels += (tunnels.empty() ? "" : " ") +
                    (target == "servico.invalid:" + port ? "servico.invalid" : target);
       }
-      return tunnels + "\n" + outcome;
+      return tunnels.append("\n").append(outcome);
     });
     const std::size_t end = seen.find('\n');
     EXPECT_EQ(seen.substr(0, end), row.tunnels);
