@@ -33,7 +33,10 @@
 #include "translation/folder_batch.h"
 #include "translation/real_file_system.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "testing/tls_front.h"
+#include "testing/windows_root_certificate.h"
+#else
 #include "testing/child_process.h"
 #include "testing/full_backlog_listener.h"
 #endif
@@ -169,6 +172,20 @@ TEST_F(ProxyClientTest, CredentialsAreSaidRefusedOnlyWhenTheProxyHadThem) {
   EXPECT_TRUE(pauses_.empty());
   EXPECT_EQ(service_.request_count(), 0u);
 }
+
+#ifdef _WIN32
+// An https:// proxy, its own certificate trusted through Windows' store as
+// the service's is (and checked with the same options).
+TEST_F(ProxyClientTest, GoesThroughAnHttpsProxysTunnel) {
+  ConnectProxy proxy;
+  const test::TlsFront front(proxy.port());
+  const test::WindowsRootCertificate trusted(front.certificate_der());
+  const auto client = make_client(through("https://127.0.0.1:" + std::to_string(front.port())));
+  EXPECT_EQ(client->translate(kText, "pt"), translated(kText));
+  EXPECT_EQ(proxy.tunnels(), 1);
+  EXPECT_EQ(service_.request_count(), 1u);
+}
+#endif
 
 TEST_F(ProxyClientTest, AProxyThatCannotBeReachedIsANetworkFailureNamingIt) {
   std::string address;
