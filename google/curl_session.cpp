@@ -279,9 +279,9 @@ HttpExchange CurlSession::post_form(const std::string& url, std::string_view for
   HttpExchange exchange = post_once(url, form_body);
   // A proxy that closes the connection after its 407 without saying it
   // would: libcurl 7.88 sends the credentials on the closed connection, and
-  // gives up. They go once more on a new connection, with the method the
-  // 407 asked for alone, which libcurl sends with the first request when it
-  // is Basic.
+  // gives up. They go once more on a new connection, allowing only the
+  // methods the 407 named: Basic alone, libcurl sends with the first
+  // request.
   if (exchange.failure == TransferFailure::kNoConnection && exchange.proxy_status == 407 &&
       proxy_talk_.credentials_sent && !proxy_talk_.answered) {
     CURL* easy = static_cast<CURL*>(easy_);

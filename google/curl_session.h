@@ -111,8 +111,8 @@ class CurlSession {
   // that asks who the user is gets the logged-on user's own login
   // (Negotiate or NTLM, through SSPI on Windows); with them, whatever it
   // asks for (Basic included). A proxy that closes the connection after its
-  // 407 without saying it would gets them on a new connection, with the
-  // method it asked for alone from then on (so Basic goes with the first
+  // 407 without saying it would gets them on a new connection, only the
+  // methods it named allowed from then on (Basic alone goes with the first
   // request of each connection), until another route is set.
   void use_route(const ProxyRoute& route);
 
