@@ -52,6 +52,46 @@ std::size_t append_to_sink(char* data, std::size_t size, std::size_t count, void
 
 long as_long(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
 
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t at = 0; at < prefix.size(); ++at) {
+    const char c = text[at];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != prefix[at]) return false;
+  }
+  return true;
+}
+
+// Whether a request's head carries the header `name` (in lower case, with
+// its colon).
+bool has_header(std::string_view head, std::string_view name) {
+  for (std::size_t end = head.find("\r\n"); end != std::string_view::npos;
+       end = head.find("\r\n", end + 2)) {
+    if (starts_with_ignoring_case(head.substr(end + 2), name)) return true;
+  }
+  return false;
+}
+
+// libcurl's debug callback (CURLOPT_DEBUGFUNCTION), which sees every head it
+// sends and receives, the tunnels' among them; it keeps only whether the
+// last CONNECT carried credentials and got an answer. Called by libcurl, so
+// it must not throw.
+int watch_proxy_talk(CURL* /*easy*/, curl_infotype type, char* data, std::size_t size,
+                     void* user) noexcept {
+  auto* talk = static_cast<ProxyTalk*>(user);
+  const std::string_view text(data, size);
+  if (type == CURLINFO_HEADER_OUT) {
+    talk->awaiting_answer = text.substr(0, 8) == "CONNECT ";
+    if (talk->awaiting_answer) {
+      talk->credentials_sent = has_header(text, "proxy-authorization:");
+      talk->answered = false;
+    }
+  } else if (type == CURLINFO_HEADER_IN && talk->awaiting_answer && text.substr(0, 5) == "HTTP/") {
+    talk->awaiting_answer = false;
+    talk->answered = true;
+  }
+  return 0;
+}
+
 // A failure of the multi interface itself, which only a lack of memory or a
 // misuse of it can cause: out of memory is thrown as such, anything else
 // ends the transfer as a failure of its own.
@@ -163,6 +203,9 @@ CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
   // request, while a certificate known to be revoked still fails.
   curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS,
                    static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT));
+  // The same for an https:// proxy's own certificate.
+  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_OPTIONS,
+                   static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT));
 #endif
   // Until a route is set: the environment's proxy, with whatever its
   // address's credentials answer; this computer's own names never through it.
@@ -176,6 +219,10 @@ CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &append_to_sink);
+  // Nothing is printed: the debug callback takes what libcurl would say.
+  curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &watch_proxy_talk);
+  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &proxy_talk_);
+  curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 }
 
 void CurlSession::use_route(const ProxyRoute& route) {
@@ -229,7 +276,36 @@ int CurlSession::perform() {
 }
 
 HttpExchange CurlSession::post_form(const std::string& url, std::string_view form_body) {
+  HttpExchange exchange = post_once(url, form_body);
+  // A proxy that closes the connection after its 407 without saying it
+  // would: libcurl 7.88 sends the credentials on the closed connection, and
+  // gives up. They go once more on a new connection, allowing only the
+  // methods the 407 named: Basic alone, libcurl sends with the first
+  // request.
+  if (exchange.failure == TransferFailure::kNoConnection && exchange.proxy_status == 407 &&
+      proxy_talk_.credentials_sent && !proxy_talk_.answered) {
+    CURL* easy = static_cast<CURL*>(easy_);
+    long methods = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_PROXYAUTH_AVAIL, &methods) == CURLE_OK && methods != 0) {
+      curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(methods));
+    }
+    const struct FreshConnection {
+      CURL* easy;
+      explicit FreshConnection(CURL* handle) : easy(handle) {
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+      }
+      ~FreshConnection() { curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L); }
+      FreshConnection(const FreshConnection&) = delete;
+      FreshConnection& operator=(const FreshConnection&) = delete;
+    } fresh(easy);
+    exchange = post_once(url, form_body);
+  }
+  return exchange;
+}
+
+HttpExchange CurlSession::post_once(const std::string& url, std::string_view form_body) {
   CURL* easy = static_cast<CURL*>(easy_);
+  proxy_talk_ = ProxyTalk{};
   HttpExchange exchange;
   Sink sink{&exchange.body, max_answer_bytes_};
   char error[CURL_ERROR_SIZE] = {};
@@ -256,6 +332,7 @@ HttpExchange CurlSession::post_form(const std::string& url, std::string_view for
   curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &exchange.proxy_status);
   exchange.proxy = route_.shown;
   exchange.proxy_with_credentials = route_.with_credentials;
+  exchange.proxy_answered_credentials = proxy_talk_.credentials_sent && proxy_talk_.answered;
   if (!exchange.proxy.empty()) {
     long connects = 0;
     curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);

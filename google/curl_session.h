@@ -62,12 +62,27 @@ struct HttpExchange {
   std::string proxy;
   // Whether that proxy's address carries credentials of its own.
   bool proxy_with_credentials = false;
+  // Whether the proxy's last answer to the tunnel's CONNECT (a 407, when
+  // proxy_status says so) answered one that carried credentials: they were
+  // sent, and are what it refused.
+  bool proxy_answered_credentials = false;
   // The proxy's answer to the tunnel's CONNECT; 0 when none came (also on
   // a tunnel kept alive from an earlier request).
   long proxy_status = 0;
   // Whether the way failed at the proxy: not reached, or no answer to the
   // tunnel's CONNECT.
   bool proxy_failed = false;
+};
+
+// The tunnels' requests (CONNECT) of one transfer, as far as who the user is
+// goes.
+struct ProxyTalk {
+  // The last CONNECT carried credentials (a Proxy-Authorization header).
+  bool credentials_sent = false;
+  // An answer to the last CONNECT came.
+  bool answered = false;
+  // The last head sent was a CONNECT, whose answer has not come yet.
+  bool awaiting_answer = false;
 };
 
 // The longest a transfer waits on the network between two calls of the wait
@@ -95,7 +110,10 @@ class CurlSession {
   // always asked for a tunnel. Without credentials in its address, a proxy
   // that asks who the user is gets the logged-on user's own login
   // (Negotiate or NTLM, through SSPI on Windows); with them, whatever it
-  // asks for (Basic included).
+  // asks for (Basic included). A proxy that closes the connection after its
+  // 407 without saying it would gets them on a new connection, only the
+  // methods it named allowed from then on (Basic alone goes with the first
+  // request of each connection), until another route is set.
   void use_route(const ProxyRoute& route);
 
   // `text` percent-encoded for a URL or form: every byte but the letters and
@@ -103,6 +121,8 @@ class CurlSession {
   std::string escape(std::string_view text);
 
  private:
+  // One POST, as post_form() describes it.
+  HttpExchange post_once(const std::string& url, std::string_view form_body);
   // Runs the transfer set up on easy_ to its end; its result code.
   int perform();
 
@@ -112,6 +132,9 @@ class CurlSession {
   std::size_t max_answer_bytes_;
   WaitHook while_waiting_;
   ProxyRoute route_;  // the last set; what the exchanges report
+  // What the transfer under way, or the last, said to its proxy about who
+  // the user is, as libcurl's debug callback shows it.
+  ProxyTalk proxy_talk_;
   // The proxies (as shown) that opened a tunnel in this session, which may
   // still be kept alive.
   std::set<std::string> proxies_that_answered_;

@@ -31,11 +31,13 @@ std::string the_proxy(const HttpExchange& exchange) {
 std::optional<Verdict> judge_proxy(const HttpExchange& exchange) {
   using Kind = Verdict::Kind;
   if (exchange.proxy_status == 407) {
-    return verdict(
-        Kind::kFailed,
-        exchange.proxy_with_credentials
-            ? the_proxy(exchange) + " recusou o usuário e a senha que estão no seu endereço"
-            : the_proxy(exchange) + " exige uma senha que o programa não tem");
+    // Refused only if they were sent.
+    const char* what = !exchange.proxy_with_credentials ? " exige uma senha que o programa não tem"
+                       : exchange.proxy_answered_credentials
+                           ? " recusou o usuário e a senha que estão no seu endereço"
+                           : " não chegou a receber o usuário e a senha que estão "
+                             "no seu endereço";
+    return verdict(Kind::kFailed, the_proxy(exchange) + what);
   }
   if (!exchange.proxy_failed) return std::nullopt;
   if (exchange.failure == TransferFailure::kTimedOut) {

@@ -42,10 +42,11 @@ HttpExchange transfer_failure(TransferFailure failure, std::string detail = "det
 // `exchange` as it came through the proxy "p:3128", whose answer to the
 // tunnel's CONNECT was `proxy_status` (0: none).
 HttpExchange through_proxy(HttpExchange exchange, long proxy_status, bool credentials = false,
-                           std::string shown = "p:3128") {
+                           std::string shown = "p:3128", bool credentials_answered = true) {
   exchange.proxy = std::move(shown);
   exchange.proxy_status = proxy_status;
   exchange.proxy_with_credentials = credentials;
+  exchange.proxy_answered_credentials = credentials && credentials_answered;
   exchange.proxy_failed = exchange.failure != TransferFailure::kNone && proxy_status == 0;
   return exchange;
 }
@@ -126,6 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind::kFailed,
                     "o proxy da rede (p:3128) recusou o usuário e a senha que estão no seu "
                     "endereço"},
+        VerdictCase{"ProxyAsksAndNeverGetsTheAddressesCredentials",
+                    through_proxy(transfer_failure(TransferFailure::kNoConnection), 407, true,
+                                  "p:3128", false),
+                    Kind::kFailed,
+                    "o proxy da rede (p:3128) não chegou a receber o usuário e a senha que estão "
+                    "no seu endereço"},
         VerdictCase{"ProxyNotReached",
                     through_proxy(transfer_failure(TransferFailure::kNoConnection), 0),
                     Kind::kNetworkFailure, "sem conexão com o proxy da rede (p:3128)"},

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -13,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "google/google_client.h"
 #include "google/proxy_choice.h"
@@ -29,7 +33,11 @@
 #include "translation/folder_batch.h"
 #include "translation/real_file_system.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "testing/tls_front.h"
+#include "testing/windows_root_certificate.h"
+#else
+#include "testing/child_process.h"
 #include "testing/full_backlog_listener.h"
 #endif
 
@@ -110,6 +118,75 @@ TEST_F(ProxyClientTest, AProxyThatAsksWhoTheUserIsFailsAtOnce) {
   EXPECT_EQ(service_.request_count(), 0u);
 }
 
+// Some proxies close the connection after each 407 without saying they
+// will (no "Connection: close"): the credentials must reach them on a new
+// connection, and the reason says they were refused only if they did.
+TEST_F(ProxyClientTest, AProxyThatClosesAfterAskingGetsTheCredentialsOnANewConnection) {
+  ConnectProxy proxy({.credentials = "aluno:s3nha", .close_after_407 = true});
+  const auto client = make_client(through("aluno:s3nha@" + proxy.address()));
+  EXPECT_EQ(client->translate(kText, "pt"), translated(kText));
+  EXPECT_EQ(client->translate("Good night.", "pt"), translated("Good night."));
+  EXPECT_EQ(proxy.tunnels(), 1);
+  EXPECT_EQ(service_.request_count(), 2u);
+  // A new client, a new connection: Basic at once.
+  const int refused_before = proxy.refusals();
+  EXPECT_EQ(make_client(through("aluno:s3nha@" + proxy.address()))->translate(kText, "pt"),
+            translated(kText));
+  EXPECT_EQ(proxy.tunnels(), 2);
+  EXPECT_EQ(proxy.refusals(), refused_before + 1);
+}
+
+TEST_F(ProxyClientTest, CredentialsAreSaidRefusedOnlyWhenTheProxyHadThem) {
+  const std::string words = "o usuário e a senha que estão no seu endereço";
+  struct Row {
+    std::string name;
+    ConnectProxy::Options proxy;
+    std::string reason;  // after "o proxy da rede (HOST:PORT) "
+    bool credentials_seen;
+  };
+  for (const Row& row : {
+           Row{"closes after its 407",
+               {.credentials = "aluno:s3nha", .close_after_407 = true},
+               "recusou " + words,
+               true},
+           Row{"asks for a login libcurl cannot give",
+               {.credentials = "aluno:s3nha", .challenge = "Mystery realm=\"rede\""},
+               "não chegou a receber " + words,
+               false},
+           Row{"asks for it and closes",
+               {.credentials = "aluno:s3nha",
+               .challenge = "Mystery realm=\"rede\"",
+               .close_after_407 = true},
+               "não chegou a receber " + words,
+               false},
+       }) {
+    SCOPED_TRACE(row.name);
+    ConnectProxy proxy(row.proxy);
+    const auto client = make_client(through("aluno:errada@" + proxy.address()));
+    EXPECT_EQ(failure_of([&] { client->translate(kText, "pt"); }),
+              "o proxy da rede (" + proxy.address() + ") " + row.reason);
+    EXPECT_EQ(proxy.credentials_seen() > 0, row.credentials_seen);
+    EXPECT_GT(proxy.refusals(), 0);
+    EXPECT_EQ(proxy.tunnels(), 0);
+  }
+  EXPECT_TRUE(pauses_.empty());
+  EXPECT_EQ(service_.request_count(), 0u);
+}
+
+#ifdef _WIN32
+// An https:// proxy, its own certificate trusted through Windows' store as
+// the service's is (and checked with the same options).
+TEST_F(ProxyClientTest, GoesThroughAnHttpsProxysTunnel) {
+  ConnectProxy proxy;
+  const test::TlsFront front(proxy.port());
+  const test::WindowsRootCertificate trusted(front.certificate_der());
+  const auto client = make_client(through("https://127.0.0.1:" + std::to_string(front.port())));
+  EXPECT_EQ(client->translate(kText, "pt"), translated(kText));
+  EXPECT_EQ(proxy.tunnels(), 1);
+  EXPECT_EQ(service_.request_count(), 1u);
+}
+#endif
+
 TEST_F(ProxyClientTest, AProxyThatCannotBeReachedIsANetworkFailureNamingIt) {
   std::string address;
   {
@@ -175,6 +252,123 @@ TEST_F(ProxyClientTest, ABatchThroughAProxyWithoutThePasswordWritesNothing) {
                                                 ") exige uma senha que o programa não tem"));
   EXPECT_EQ(test::unexpected_changes(before, test::snapshot(folder.path())), "");
   EXPECT_EQ(contador_tarefas, 0);
+}
+
+// libcurl's proxy variables, as a test sets them, each put back as it was
+// when the test ends.
+class ProxyVariables {
+ public:
+  ProxyVariables() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name,
+                          value == nullptr ? std::nullopt : std::optional<std::string>(value));
+      put(name, std::nullopt);
+    }
+  }
+  ~ProxyVariables() {
+    for (const auto& [name, value] : saved_) put(name, value);
+  }
+  ProxyVariables(const ProxyVariables&) = delete;
+  ProxyVariables& operator=(const ProxyVariables&) = delete;
+
+  void set(const std::string& name, const std::string& value) { put(name, value); }
+
+ private:
+  static void put(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    // Windows' own environment too, where libcurl reads it; "" unsets.
+    ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+#endif
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Runs `body` where it may change the environment: on Linux in a child
+// process, for the environment is no one's to change while other threads
+// may read it; on Windows, whose environment takes a lock, in this one.
+std::string apart(const std::function<std::string()>& body) {
+#ifdef _WIN32
+  return body();
+#else
+  return test::run_in_child(body);
+#endif
+}
+
+// A route from the environment: libcurl reads https_proxy and no_proxy
+// itself, and this computer's own names never go through the proxy. The
+// service is over HTTPS (on Linux with a certificate nobody trusts: the
+// handshake fails once it reached it); a host that is not this computer's,
+// which cannot be resolved, is the service too for the proxy.
+TEST(EnvironmentProxyClientTest, TunnelsThroughHttpsProxyWhileLoopbackStaysDirect) {
+  struct Row {
+    std::string name;
+    bool named_host;  // else the service's own 127.0.0.1
+    std::vector<std::pair<std::string, std::string>> no_proxy;
+    std::string tunnels;
+    std::string outcome;  // empty: not judged
+  };
+#ifdef _WIN32
+  const std::string direct_to_the_service = test::fake_translate(kText, "pt");
+#else
+  const std::string direct_to_the_service =
+      "não foi possível confirmar a identidade do serviço de tradução (certificado inválido)";
+#endif
+  for (const Row& row : {
+           Row{"a host elsewhere", true, {}, "servico.invalid", ""},
+           Row{"this computer", false, {}, "", direct_to_the_service},
+           Row{"a host elsewhere in no_proxy",
+               true,
+               {{"no_proxy", "intranet,servico.invalid"}},
+               "",
+               test::kNoConnection},
+           Row{"NO_PROXY=*", true, {{"NO_PROXY", "*"}}, "", test::kNoConnection},
+       }) {
+    SCOPED_TRACE(row.name);
+    const std::string seen = apart([&row] {
+      test::FakeTranslateService::Options https;
+      https.tls = true;
+      const test::TrustedFakeService service(https);
+      ConnectProxy::Options to_the_service;
+      to_the_service.other_hosts_port = service.port();
+      const ConnectProxy proxy(to_the_service);
+      const std::string port = std::to_string(service.port());
+      ProxyVariables variables;
+      variables.set("https_proxy", "http://" + proxy.address());
+      for (const auto& [name, value] : row.no_proxy) variables.set(name, value);
+
+      GoogleTranslatorOptions options;  // the system's proxy
+      options.googleapis_base =
+          row.named_host ? "https://servico.invalid:" + port : service.base_url();
+      options.clients5_base = options.googleapis_base;
+      options.retry_pauses = {};
+      std::string outcome;
+      try {
+        outcome = GoogleTranslator(options).translate(kText, "pt");
+      } catch (const Failure& failure) {
+        outcome = failure.what();
+      }
+      std::string tunnels;
+      for (const std::string& target : proxy.tunnel_targets()) {
+        tunnels += (tunnels.empty() ? "" : " ") +
+                   (target == "servico.invalid:" + port ? "servico.invalid" : target);
+      }
+      return tunnels.append("\n").append(outcome);
+    });
+    const std::size_t end = seen.find('\n');
+    EXPECT_EQ(seen.substr(0, end), row.tunnels);
+    if (!row.outcome.empty()) {
+      EXPECT_EQ(seen.substr(end + 1), row.outcome);
+    }
+  }
 }
 
 // Counts the findings for each base address; shared with the helper

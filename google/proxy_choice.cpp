@@ -253,6 +253,9 @@ std::optional<ProxyRoute> environment_route(const ProxyTarget& target,
   route.no_proxy = std::string(kLoopbackNames);
   std::optional<std::string> no_proxy = value_of("no_proxy");
   if (!no_proxy) no_proxy = value_of("NO_PROXY");
+  // "*" alone is every host, as libcurl reads it; in a list after the
+  // loopback names it would be one more name, matching none.
+  if (no_proxy && trim(*no_proxy) == "*") return direct_route();
   if (no_proxy) route.no_proxy.append(",").append(*no_proxy);
   if (const std::optional<ProxyAddress> address = read_proxy(*proxy, "http")) {
     route.with_credentials = !address->user_info.empty();
@@ -309,10 +312,25 @@ std::string pac_form_of_winhttp(bool named_proxy, std::string_view proxy_list) {
   return answer;
 }
 
-ProxyRoute libproxy_route(const std::vector<std::string>& answer) {
+ProxyRoute libproxy_route(const std::vector<std::string>& answer, const ProxyTarget& target,
+                          const EnvironmentLookup& lookup) {
+  // What libproxy reads of the environment for the target (after https_proxy
+  // and HTTPS_PROXY, which environment_route has read already) and libcurl
+  // does not.
+  std::vector<std::string> not_for_target;
+  const auto keep_out = [&](const char* name) {
+    if (std::optional<std::string> value = lookup(name); value && !value->empty()) {
+      not_for_target.push_back(std::move(*value));
+    }
+  };
+  if (target.scheme == "https") keep_out("http_proxy");
+  if (target.scheme == "https" || target.scheme == "http") keep_out("HTTP_PROXY");
   for (const std::string& entry : answer) {
     if (lower(entry) == "direct://") return direct_route();
     if (entry.find("://") == std::string::npos) continue;
+    if (std::find(not_for_target.begin(), not_for_target.end(), entry) != not_for_target.end()) {
+      continue;
+    }
     std::string text = entry;
     // libcurl's SOCKS with the name resolved by the proxy, as a desktop's
     // own programs use it.

@@ -62,7 +62,8 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // https_proxy, then HTTPS_PROXY, then all_proxy, then ALL_PROXY; for http
 // only http_proxy, then the all_proxy pair): a kEnvironment route when one of
 // them is set and not empty, whose NOPROXY is this computer's loopback names
-// and the no_proxy (or NO_PROXY) variable's list. Nothing otherwise.
+// and the no_proxy (or NO_PROXY) variable's list; direct when that list is
+// "*", every host. Nothing otherwise.
 std::optional<ProxyRoute> environment_route(const ProxyTarget& target,
                                             const EnvironmentLookup& lookup);
 
@@ -101,9 +102,14 @@ std::optional<ProxyRoute> pac_route(std::string_view answer);
 // list "a:1;b:2", or no proxy) in a PAC's form.
 std::string pac_form_of_winhttp(bool named_proxy, std::string_view proxy_list);
 
-// The route from libproxy's answer (addresses such as "direct://",
-// "http://host:port", "socks5://host:port", best first): its first usable
-// entry, direct when none is.
-ProxyRoute libproxy_route(const std::vector<std::string>& answer);
+// The route for `target` from libproxy's answer (addresses such as
+// "direct://", "http://host:port", "socks5://host:port", best first): its
+// first usable entry, direct when none is. Where the desktop says nothing,
+// libproxy answers with an environment variable that libcurl's rule
+// (environment_route) keeps from this target: http_proxy or HTTP_PROXY for
+// https, HTTP_PROXY for http. An entry that is such a variable's value, as
+// set, is not usable.
+ProxyRoute libproxy_route(const std::vector<std::string>& answer, const ProxyTarget& target,
+                          const EnvironmentLookup& lookup);
 
 }  // namespace tradutor

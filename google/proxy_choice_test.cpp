@@ -228,9 +228,32 @@ INSTANTIATE_TEST_SUITE_P(
             kGoogle,
             from_environment("http://p:3128", "localhost,127.0.0.1,::1,.escola,10.0.0.0/8", "")},
         EnvironmentCase{"NoProxyInCapitals",
-                        {{"https_proxy", "http://p:3128"}, {"NO_PROXY", "*"}},
+                        {{"https_proxy", "http://p:3128"}, {"NO_PROXY", ".escola"}},
                         kGoogle,
-                        from_environment("http://p:3128", "localhost,127.0.0.1,::1,*", "")},
+                        from_environment("http://p:3128", "localhost,127.0.0.1,::1,.escola", "")},
+        // "*" is every host only as the whole list: joined to the loopback
+        // names, libcurl would read it as one more name.
+        EnvironmentCase{"NoProxyStarIsEveryHost",
+                        {{"https_proxy", "http://p:3128"}, {"no_proxy", "*"}},
+                        kGoogle,
+                        kDirect},
+        EnvironmentCase{"NoProxyStarInCapitals",
+                        {{"all_proxy", "socks5h://s:1080"}, {"NO_PROXY", " * "}},
+                        kGoogle,
+                        kDirect},
+        EnvironmentCase{"NoProxyStarForPlainHttp",
+                        {{"http_proxy", "http://p:1"}, {"NO_PROXY", "*"}},
+                        kPlainHttp,
+                        kDirect},
+        EnvironmentCase{
+            "NoProxyInLowerCaseComesFirst",
+            {{"https_proxy", "http://p:3128"}, {"no_proxy", ".escola"}, {"NO_PROXY", "*"}},
+            kGoogle,
+            from_environment("http://p:3128", "localhost,127.0.0.1,::1,.escola", "")},
+        EnvironmentCase{"NoProxyStarAmongOthersIsAName",
+                        {{"https_proxy", "http://p:3128"}, {"no_proxy", "*,.escola"}},
+                        kGoogle,
+                        from_environment("http://p:3128", "localhost,127.0.0.1,::1,*,.escola", "")},
         EnvironmentCase{
             "CredentialsAreNeverShown",
             {{"https_proxy", "http://aluno:s3nha@p:3128"}},
@@ -246,6 +269,10 @@ struct LibproxyCase {
   std::string name;
   std::vector<std::string> answer;
   ProxyRoute route;
+  // The environment libproxy answered in (none of libcurl's variables for
+  // the target set, or the answer would not have been asked for).
+  std::map<std::string, std::string> variables = {};
+  ProxyTarget target = kGoogle;
 };
 
 void PrintTo(const LibproxyCase& c, std::ostream* out) { *out << c.name; }
@@ -253,7 +280,13 @@ void PrintTo(const LibproxyCase& c, std::ostream* out) { *out << c.name; }
 class LibproxyRouteTest : public ::testing::TestWithParam<LibproxyCase> {};
 
 TEST_P(LibproxyRouteTest, TakesTheFirstUsableEntry) {
-  EXPECT_EQ(libproxy_route(GetParam().answer), GetParam().route);
+  const LibproxyCase& c = GetParam();
+  const auto lookup = [&c](const char* name) -> std::optional<std::string> {
+    const auto found = c.variables.find(name);
+    if (found == c.variables.end()) return std::nullopt;
+    return found->second;
+  };
+  EXPECT_EQ(libproxy_route(c.answer, c.target, lookup), c.route);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,7 +305,29 @@ INSTANTIATE_TEST_SUITE_P(
         LibproxyCase{"UnusableEntriesAreSkipped", {"ftp://f:21", "garbage", "http://a:1"}, kProxyA},
         LibproxyCase{"CredentialsAreNeverShown",
                      {"http://eu:senha@a:1"},
-                     via("http://eu:senha@a:1", "a:1", true)}),
+                     via("http://eu:senha@a:1", "a:1", true)},
+        // Where the desktop says nothing, libproxy answers from the
+        // environment, http_proxy included for https: one rule with
+        // environment_route.
+        LibproxyCase{
+            "HttpProxyIsNotForHttps", {"http://p:1"}, kDirect, {{"http_proxy", "http://p:1"}}},
+        LibproxyCase{"HttpProxyInCapitalsIsNotForHttps",
+                     {"p:1", "HTTP://P:1"},
+                     kDirect,
+                     {{"HTTP_PROXY", "HTTP://P:1"}}},
+        LibproxyCase{"HttpProxyInCapitalsIsNotForHttp",
+                     {"http://p:1"},
+                     kDirect,
+                     {{"HTTP_PROXY", "http://p:1"}},
+                     kPlainHttp},
+        LibproxyCase{"TheNextEntryCounts",
+                     {"http://p:1", "http://a:1"},
+                     kProxyA,
+                     {{"http_proxy", "http://p:1"}}},
+        LibproxyCase{"TheDesktopsOwnProxyCounts",
+                     {"http://a:1"},
+                     kProxyA,
+                     {{"http_proxy", "http://p:1"}, {"HTTP_PROXY", "http://p:2"}}}),
     [](const auto& row) { return row.param.name; });
 
 TEST(PacFormOfWinhttpTest, GivesWinhttpsAnswerAsAPacSays) {

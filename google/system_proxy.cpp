@@ -8,17 +8,21 @@
 
 namespace tradutor {
 
+// getenv while the proxy is found: nothing in this program sets a variable
+// once it runs.
+std::optional<std::string> platform::environment_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 ProxyRoute find_system_proxy(const std::string& url) {
   const std::optional<ProxyTarget> target = proxy_target_of(url);
   if (!target) return direct_route();
-  // getenv on the helper thread: nothing in this program sets a variable
-  // once it runs.
-  const auto lookup = [](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-  if (std::optional<ProxyRoute> route = environment_route(*target, lookup)) return *route;
+  if (std::optional<ProxyRoute> route =
+          environment_route(*target, &platform::environment_variable)) {
+    return *route;
+  }
   return platform::desktop_proxy(url, *target);
 }
 

@@ -10,7 +10,7 @@
 
 namespace tradutor::platform {
 
-ProxyRoute desktop_proxy(const std::string& url, const ProxyTarget& /*target*/) {
+ProxyRoute desktop_proxy(const std::string& url, const ProxyTarget& target) {
   const std::unique_ptr<pxProxyFactory, decltype(&px_proxy_factory_free)> factory(
       px_proxy_factory_new(), &px_proxy_factory_free);
   if (factory == nullptr) return direct_route();
@@ -20,7 +20,7 @@ ProxyRoute desktop_proxy(const std::string& url, const ProxyTarget& /*target*/) 
   if (proxies != nullptr) {
     for (char** entry = proxies.get(); *entry != nullptr; ++entry) answer.emplace_back(*entry);
   }
-  return libproxy_route(answer);
+  return libproxy_route(answer, target, &environment_variable);
 }
 
 }  // namespace tradutor::platform

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "google/google_client.h"
@@ -35,28 +37,31 @@ std::string gnome_settings(
   return keyfile;
 }
 
+using Variables = std::map<std::string, std::string>;
+
 class DesktopProxyTest : public ::testing::Test {
  protected:
   // Runs `body` in a child whose desktop is GNOME with `keyfile` as its
-  // settings (none when empty) and whose environment names no proxy, but
-  // https_proxy when `https_proxy` is not empty.
+  // settings (none when empty) and whose environment names no proxy but
+  // `variables`.
   std::string in_desktop(const std::string& keyfile, const std::function<std::string()>& body,
-                         const std::string& https_proxy = {}) {
+                         const Variables& variables = {}) {
     if (!keyfile.empty()) test::TempFolder::write_at(settings_file(), keyfile);
     const std::filesystem::path config = config_.path();
-    return test::run_in_child([&] {
-      for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                               "no_proxy", "NO_PROXY"}) {
-        ::unsetenv(name);
-      }
-      if (!https_proxy.empty()) ::setenv("https_proxy", https_proxy.c_str(), 1);
+    return in_environment(body, variables, [&config] {
       ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
       ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
       // libproxy 0.4 knows GNOME by this one.
       ::setenv("DESKTOP_SESSION", "gnome", 1);
-      return body();
     });
+  }
+
+  // Runs `body` in a child with no desktop libproxy knows, whose environment
+  // names no proxy but `variables`: libproxy answers from the environment.
+  static std::string in_no_desktop(const std::function<std::string()>& body,
+                                   const Variables& variables) {
+    return in_environment(body, variables, [] {});
   }
 
   std::filesystem::path settings_file() const {
@@ -66,6 +71,23 @@ class DesktopProxyTest : public ::testing::Test {
   }
 
   test::TempFolder config_;
+
+ private:
+  static std::string in_environment(const std::function<std::string()>& body,
+                                    const Variables& variables,
+                                    const std::function<void()>& set_desktop) {
+    return test::run_in_child([&] {
+      for (const char* name :
+           {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+            "no_proxy", "NO_PROXY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+            "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION"}) {
+        ::unsetenv(name);
+      }
+      for (const auto& [name, value] : variables) ::setenv(name.c_str(), value.c_str(), 1);
+      set_desktop();
+      return body();
+    });
+  }
 };
 
 // The route for the service's address, in words.
@@ -87,8 +109,28 @@ TEST_F(DesktopProxyTest, GoesDirectWithoutOne) {
 }
 
 TEST_F(DesktopProxyTest, TheEnvironmentComesFirst) {
-  EXPECT_EQ(in_desktop(gnome_settings("manual", 3128), service_route, "http://10.0.0.1:8080"),
+  EXPECT_EQ(in_desktop(gnome_settings("manual", 3128), service_route,
+                       {{"https_proxy", "http://10.0.0.1:8080"}}),
             "environment http://10.0.0.1:8080 (10.0.0.1:8080)");
+}
+
+// Without a desktop it knows, libproxy answers from the environment, and
+// would send HTTPS through http_proxy: the rule is libcurl's, whichever way.
+TEST_F(DesktopProxyTest, HttpProxyIsNotForHttpsOnEitherWay) {
+  for (const char* name : {"http_proxy", "HTTP_PROXY"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(in_no_desktop(service_route, {{name, "http://10.0.0.1:8080"}}), "direct  ()");
+    // The desktop's own proxy still counts.
+    EXPECT_EQ(
+        in_desktop(gnome_settings("manual", 3128), service_route, {{name, "http://10.0.0.1:8080"}}),
+        "proxy http://127.0.0.1:3128 (127.0.0.1:3128)");
+  }
+  // That child's libproxy does answer from the environment: ftp_proxy, for
+  // an address libcurl's rule has no variable of its own for.
+  EXPECT_EQ(in_no_desktop(
+                [] { return find_system_proxy("ftp://arquivos.escola").proxy; },
+                {{"ftp_proxy", "http://10.0.0.2:2121"}, {"http_proxy", "http://10.0.0.1:8080"}}),
+            "http://10.0.0.2:2121");
 }
 
 // The service and the proxy live in the child, made after the fork: a

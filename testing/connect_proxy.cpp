@@ -74,8 +74,10 @@ struct ConnectProxy::State {
   std::atomic<bool> stopping{false};
   std::atomic<int> tunnels{0};
   std::atomic<int> refusals{0};
+  std::atomic<int> credentials_seen{0};
   std::mutex mutex;
   std::vector<std::thread> threads;
+  std::vector<std::string> tunnel_targets;  // under `mutex`
   std::thread acceptor;
 
   // Waits until `socket` can be read; false when the proxy stops first.
@@ -131,13 +133,15 @@ struct ConnectProxy::State {
         sockets::send_all(client, "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n");
         return;
       }
-      if (!options.credentials.empty() &&
-          header(head, "proxy-authorization") != "Basic " + base64(options.credentials)) {
+      const std::string authorization = header(head, "proxy-authorization");
+      if (!authorization.empty()) ++credentials_seen;
+      if (!options.credentials.empty() && authorization != "Basic " + base64(options.credentials)) {
         ++refusals;
-        if (!sockets::send_all(
-                client,
-                "HTTP/1.1 407 Proxy Authentication Required\r\n"
-                "Proxy-Authenticate: Basic realm=\"rede\"\r\nContent-Length: 0\r\n\r\n")) {
+        if (!sockets::send_all(client,
+                               "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                               "Proxy-Authenticate: " +
+                                   options.challenge + "\r\nContent-Length: 0\r\n\r\n") ||
+            options.close_after_407) {
           return;
         }
         continue;
@@ -151,12 +155,18 @@ struct ConnectProxy::State {
     const std::size_t colon = target.rfind(':');
     const std::string host = target.substr(0, colon);
     const int target_port = colon == std::string::npos ? 0 : std::atoi(target.c_str() + colon + 1);
-    const Socket server = host == "127.0.0.1" || host == "localhost"
-                              ? sockets::connect_to_loopback(target_port)
+    const bool loopback = host == "127.0.0.1" || host == "localhost";
+    const Socket server = loopback ? sockets::connect_to_loopback(target_port)
+                          : options.other_hosts_port != 0
+                              ? sockets::connect_to_loopback(options.other_hosts_port)
                               : sockets::kNoSocket;
     if (server == sockets::kNoSocket) {
       sockets::send_all(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
       return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      tunnel_targets.push_back(target);
     }
     ++tunnels;
     if (sockets::send_all(client, "HTTP/1.1 200 Connection established\r\n\r\n")) {
@@ -207,5 +217,10 @@ std::string ConnectProxy::address() const { return "127.0.0.1:" + std::to_string
 std::string ConnectProxy::pac_url() const { return "http://" + address() + "/proxy.pac"; }
 int ConnectProxy::tunnels() const { return state_->tunnels; }
 int ConnectProxy::refusals() const { return state_->refusals; }
+int ConnectProxy::credentials_seen() const { return state_->credentials_seen; }
+std::vector<std::string> ConnectProxy::tunnel_targets() const {
+  const std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->tunnel_targets;
+}
 
 }  // namespace tradutor::test

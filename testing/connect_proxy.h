@@ -3,16 +3,18 @@
 //
 // It listens on 127.0.0.1, on a port the system picks, from construction to
 // destruction, each connection on a thread of its own. A CONNECT to a
-// loopback host (127.0.0.1, localhost) is tunnelled there; any other host,
-// or another method, gets 502 or 405. It can demand Basic credentials
-// (answering 407 until they come, on the same connection). It counts the
-// tunnels it opened and the 407s it answered. It also serves a setup script
-// (PAC) that sends every address through it, as a network's proxy often
-// does, at pac_url().
+// loopback host (127.0.0.1, localhost) is tunnelled there; any other host
+// goes to the port it is told to send them to, or gets 502; another method
+// gets 405. It can demand Basic credentials (answering 407 until they come,
+// on the same connection, or closing it after each 407 as some proxies do).
+// It counts the tunnels it opened, the 407s it answered and the CONNECTs
+// that carried credentials. It also serves a setup script (PAC) that sends
+// every address through it, as a network's proxy often does, at pac_url().
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tradutor::test {
 
@@ -21,6 +23,14 @@ class ConnectProxy {
   struct Options {
     // "user:password" that a tunnel needs, sent with Basic; empty: none.
     std::string credentials;
+    // What a 407 asks for (its Proxy-Authenticate header).
+    std::string challenge = "Basic realm=\"rede\"";
+    // After each 407 the connection is closed, with no "Connection: close"
+    // to say it will be.
+    bool close_after_407 = false;
+    // Where a CONNECT to a host that is not this computer's goes: the
+    // 127.0.0.1 port; 0: nowhere (502).
+    int other_hosts_port = 0;
   };
 
   // Starts listening; throws std::runtime_error when it cannot.
@@ -41,6 +51,11 @@ class ConnectProxy {
   int tunnels() const;
   // How many times it answered 407 so far.
   int refusals() const;
+  // How many CONNECTs carried credentials (a Proxy-Authorization header),
+  // right or wrong.
+  int credentials_seen() const;
+  // The "host:port" of each tunnel it opened, in order.
+  std::vector<std::string> tunnel_targets() const;
 
  private:
   struct State;
