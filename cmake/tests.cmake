@@ -9,7 +9,9 @@
 # take: there the program is N CTest tests instead (TARGET.1 to TARGET.N, by
 # default one), each running its share of the program's tests in one process
 # (GoogleTest's sharding), N chosen so that each takes well under its
-# time-out. The wine tests still run side by side, and a share that fails is
+# time-out. The time-out is generous (a share takes 30 to 80 s here, twice
+# that on a loaded or two-processor machine): now that a failed share is not
+# tried again, it only has to catch a share that hangs. The wine tests still run side by side, and a share that fails is
 # shown whole, and run again only when its failure was wine's own
 # (scripts/windows/wine-tests.sh).
 function(tradutor_add_gtests target)
@@ -25,7 +27,7 @@ function(tradutor_add_gtests target)
     math(EXPR index "${number} - 1")
     add_test(NAME ${target}.${number} COMMAND ${target})
     set_tests_properties(${target}.${number} PROPERTIES
-      TIMEOUT 120
+      TIMEOUT 300
       ENVIRONMENT_MODIFICATION
         "GTEST_TOTAL_SHARDS=set:${ARG_WINE_SHARDS};GTEST_SHARD_INDEX=set:${index}"
       ${ARG_PROPERTIES})
