@@ -254,9 +254,173 @@ googletest() {
   mark_built googletest
 }
 
+# ICU: its converters (common) and its charset detector (i18n), static, with
+# its data trimmed to the converters the program can choose. Debian's source
+# has no source data, only the prebuilt icudt72l.dat (every converter, locale
+# and collation: 31 MB), so the data is trimmed with ICU's own tools from
+# Debian's icu-devtools, of the same version and source: icupkg keeps the
+# converter alias table and the tables of the converters below (and the
+# tables they are built on), genccode turns what is kept into an object.
+#
+# The converters the program can choose: translation/source_encoding.cpp's
+# table, which must stay in step with this list (the program's tests open
+# every converter of that table, so under wine a missing one fails a test).
+# Algorithmic converters (UTF-16 and UTF-32, ISO-8859-1) need no table.
+icu_converters=(
+  windows-1250 windows-1251 windows-1252 windows-1253 windows-1254
+  windows-1255 windows-1256 windows-1257 windows-1258
+  ISO-8859-2 ISO-8859-5 ISO-8859-6 ISO-8859-7 ISO-8859-8 ISO-8859-8-I
+  KOI8-R gb18030 Big5 Shift_JIS EUC-JP EUC-KR ISO-2022-JP
+  UTF-16LE UTF-16BE UTF-32LE UTF-32BE
+)
+# Converters that the ones above load: ISO-2022-JP reads JIS X 0208 through
+# ICU's Shift-JIS table.
+icu_converters_loaded=(Shift-JIS)
+
+# What of ICU's code is compiled: the objects that its converters and its
+# charset detector pull in on Windows (the linker's map of the program and
+# its tests, whole builds of common and i18n), out of common's 198 and
+# i18n's 241. A program that calls an ICU function from elsewhere fails to
+# link ("undefined reference to ..._72"): its object belongs in this list.
+icu_common_objects=(
+  appendable bytesinkutil bytestream bytestrie charstr cmemory cstring
+  cwchar edits localebuilder locid loclikely locmap patternprops propname
+  putil resource restrace sharedobject stringpiece uarrsort ucln_cmn
+  ucmndata ucnv ucnv2022 ucnv_bld ucnv_cb ucnv_cnv ucnv_ct ucnv_err
+  ucnv_ext ucnv_io ucnv_lmb ucnv_u16 ucnv_u32 ucnv_u7 ucnv_u8 ucnvbocu
+  ucnvhz ucnvisci ucnvlat1 ucnvmbcs ucnvscsu ucol_swp udata udatamem
+  udataswp uenum uhash uinvchar uloc uloc_keytype uloc_tag umapfile umath
+  umutex unistr uobject uresbund uresdata uscript_props ustr_cnv ustrenum
+  ustrfmt ustring ustrtrns utf_impl util utrace utrie_swap utypes uvector
+  wintz
+)
+icu_i18n_objects=(
+  ucsdet csdetect csmatch csr2022 csrecog csrmbcs csrsbcs csrucode csrutf8
+  inputext ucln_in
+)
+# How ICU is built, and its data; changing either rebuilds that part.
+icu_recipe="static $(printf '%s ' "${icu_common_objects[@]}" "${icu_i18n_objects[@]}" |
+  sha256sum | cut -c 1-12)"
+icu_data_recipe=$(printf '%s ' "${icu_converters[@]}" "${icu_converters_loaded[@]}" |
+  sha256sum | cut -c 1-12)
+
+# Debian's ICU source, with Debian's patches, unpacked into $work/icu; prints
+# the version.
+icu_source() {
+  local version orig debian src patch
+  read -r version orig debian < <(source_of icu)
+  src=$(unpack "$orig" icu)
+  tar -xJf "$debian" -C "$src" debian/patches
+  grep -v '^#' "$src/debian/patches/series" | grep . | while read -r patch; do
+    patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
+  done
+  echo "$version"
+}
+
+icu() {
+  local version src objects
+  built icu "$icu_recipe" && return
+  fetch_sources
+  version=$(icu_source)
+  step "ICU $version"
+  src=$work/icu
+  # ICU's configure step, cross-compiling, asks for the build folder of an
+  # ICU built for the build machine, for two files that say where its tools
+  # are. No tool runs in this build (the data is made below, apart), so
+  # those files name Debian's, and no ICU is built for Linux.
+  mkdir -p "$work/icu-host/config"
+  printf '%s\n' "CROSS_ICU_VERSION=${version%%-*}" "TOOLEXEEXT=" "TOOLBINDIR=/usr/sbin" \
+    "TOOLLIBDIR=" "INVOKE=" "PKGDATA_INVOKE=" >"$work/icu-host/config/icucross.mk"
+  cat >"$work/icu-host/config/icucross.inc" <<'MAKE'
+CURR_FULL_DIR?=$(shell pwd | sed 's/ /\\ /g')
+MAKE
+  rm -rf "$work/icu-build"
+  mkdir -p "$work/icu-build/lib"
+  (
+    cd "$work/icu-build"
+    # The -posix compilers, as the program's: ICU's mutexes are std::mutex.
+    CC=$host-gcc-posix CXX=$host-g++-posix "$src/source/configure" --host=$host \
+      --with-cross-build="$work/icu-host" --prefix="$prefix" \
+      --enable-static --disable-shared --disable-dyload --disable-tools \
+      --disable-tests --disable-samples --disable-extras --disable-icuio \
+      --disable-layoutex >configure.log
+    # DEPS empty: no dependency files, which cost a preprocessor run each in
+    # a build that is made once.
+    objects=$(printf '%s.o ' "${icu_common_objects[@]}")
+    make -j"$jobs" -C common OBJECTS="$objects" DEPS= all-local install-local >common.log
+    objects=$(printf '%s.o ' "${icu_i18n_objects[@]}")
+    make -j"$jobs" -C i18n OBJECTS="$objects" DEPS= all-local install-local >i18n.log
+  )
+  # Named as CMake's FindICU looks for them with MinGW (icuuc, icuin; ICU
+  # names its static libraries sicuuc, sicuin), and, the libraries being
+  # static, their headers say so (as ICU's configure step does with
+  # uconfig.h for the settings its users need): U_STATIC_IMPLEMENTATION,
+  # without which every ICU function would be imported from a DLL.
+  mv "$prefix/lib/libsicuuc.a" "$prefix/lib/libicuuc.a"
+  mv "$prefix/lib/libsicuin.a" "$prefix/lib/libicuin.a"
+  {
+    printf '%s\n' "/* ICU for Windows, static (built by scripts/windows/build-deps.sh). */" \
+      "#ifndef U_STATIC_IMPLEMENTATION" "#define U_STATIC_IMPLEMENTATION" "#endif"
+    cat "$src/source/common/unicode/uconfig.h"
+  } >"$prefix/include/unicode/uconfig.h"
+  licence icu "$src/LICENSE"
+  mark_built icu "$icu_recipe" "$version"
+}
+
+# ICU's data, trimmed to the converters above: libicudt.a, whose one object
+# holds icudt72_dat (the symbol ICU's common library reads its data from).
+icu_data() {
+  local version name canonical major dat missing
+  built icu-data "$icu_data_recipe" && return
+  fetch_sources
+  read -r version _ < <(source_of icu)
+  step "ICU's data ($version), trimmed"
+  major=${version%%.*}
+  dat=icudt${major}l.dat
+  rm -rf "$work/icu-data"
+  mkdir -p "$work/icu-data/items"
+  tar -xzf "$(source_of icu | cut -d ' ' -f 2)" -C "$work/icu-data" --strip-components=4 \
+    "icu/source/data/in/$dat"
+  (
+    cd "$work/icu-data"
+    PATH=$PATH:/usr/sbin
+    icupkg -l "$dat" >all.txt
+    echo cnvalias.icu >keep.txt
+    for name in "${icu_converters[@]}" "${icu_converters_loaded[@]}"; do
+      # Debian's ICU (the same version) names the converter and opens it.
+      if ! uconv -f "$name" -t UTF-8 </dev/null >/dev/null 2>&1; then
+        echo "ICU has no converter $name" >&2
+        exit 1
+      fi
+      canonical=$(uconv --list-code "$name" | head -n 1)
+      if grep -qxF "$canonical.cnv" all.txt; then echo "$canonical.cnv" >>keep.txt; fi
+    done
+    # A table built on another one (GBK's, Big5's) needs that one too:
+    # icupkg names what is missing, and the package is made again with it.
+    while :; do
+      sort -u keep.txt -o keep.txt
+      rm -rf items "new-$dat"
+      mkdir items
+      icupkg -x keep.txt -d items "$dat"
+      missing=$(icupkg -a keep.txt -s items new "new-$dat" 2>&1 |
+        sed -n 's/.* depends on missing item \(.*\)$/\1/p')
+      [ -n "$missing" ] || break
+      grep -qxF -f <(echo "$missing") keep.txt && { echo "icupkg: $missing" >&2; exit 1; }
+      echo "$missing" >>keep.txt
+    done
+    [ -f "new-$dat" ]
+    mv "new-$dat" "$dat"
+    genccode --assembly gcc-mingw64 --entrypoint "icudt$major" --skip-dll-export "$dat"
+    "$host-gcc-posix" -c "icudt${major}l_dat.S" -o "icudt${major}l_dat.o"
+    "$host-ar" rcs "$prefix/lib/libicudt.a" "icudt${major}l_dat.o"
+  )
+  mark_built icu-data "$icu_data_recipe" "$version"
+}
+
 # Whether a library whose sources are fetched is still to be built.
 sources_needed() {
-  ! { built tcl && built tk && built curl "$curl_recipe" && built cpp-httplib; }
+  ! { built tcl && built tk && built curl "$curl_recipe" && built cpp-httplib &&
+    built icu "$icu_recipe" && built icu-data "$icu_data_recipe"; }
 }
 
 headers
@@ -272,6 +436,8 @@ pids=()
 (tcl; tk; tcl_tk_pkgconfig) &
 pids+=($!)
 curl &
+pids+=($!)
+(icu; icu_data) &
 pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
