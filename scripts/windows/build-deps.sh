@@ -262,20 +262,20 @@ googletest() {
 # converter alias table and the tables of the converters below (and the
 # tables they are built on), genccode turns what is kept into an object.
 #
-# The converters the program can choose: translation/source_encoding.cpp's
-# table, which must stay in step with this list (the program's tests open
-# every converter of that table, so under wine a missing one fails a test).
-# Algorithmic converters (UTF-16 and UTF-32, ISO-8859-1) need no table.
+# The converters the program can choose, by ICU's own names: the converter
+# column of translation/encodings.cpp's table, which this list must follow
+# (the program's tests open every converter of that table, so under wine a
+# converter missing here fails a test). UTF-8, UTF-16 and UTF-32 are
+# algorithmic: ICU's code, no table. (A converter that opens others as it
+# runs, such as ISO-2022-JP's, would need them listed too.)
 icu_converters=(
-  windows-1250 windows-1251 windows-1252 windows-1253 windows-1254
-  windows-1255 windows-1256 windows-1257 windows-1258
-  ISO-8859-2 ISO-8859-5 ISO-8859-6 ISO-8859-7 ISO-8859-8 ISO-8859-8-I
-  KOI8-R gb18030 Big5 Shift_JIS EUC-JP EUC-KR ISO-2022-JP
-  UTF-16LE UTF-16BE UTF-32LE UTF-32BE
+  UTF-8 UTF-16LE UTF-16BE UTF-32LE UTF-32BE
+  ibm-5348_P100-1997 ibm-912_P100-1995 ibm-5346_P100-1998 ibm-915_P100-1995
+  ibm-5347_P100-1998 ibm-878_P100-1996 ibm-1089_P100-1995 ibm-9448_X100-2005
+  ibm-9005_X110-2007 ibm-5349_P100-1998 ibm-5012_P100-1999 ibm-9447_P100-2002
+  ibm-5350_P100-1998 ibm-943_P15A-2003 euc-jp-2007 gb18030 windows-949-2000
+  windows-950-2000
 )
-# Converters that the ones above load: ISO-2022-JP reads JIS X 0208 through
-# ICU's Shift-JIS table.
-icu_converters_loaded=(Shift-JIS)
 
 # What of ICU's code is compiled: the objects that its converters and its
 # charset detector pull in on Windows (the linker's map of the program and
@@ -301,8 +301,7 @@ icu_i18n_objects=(
 # How ICU is built, and its data; changing either rebuilds that part.
 icu_recipe="static $(printf '%s ' "${icu_common_objects[@]}" "${icu_i18n_objects[@]}" |
   sha256sum | cut -c 1-12)"
-icu_data_recipe=$(printf '%s ' "${icu_converters[@]}" "${icu_converters_loaded[@]}" |
-  sha256sum | cut -c 1-12)
+icu_data_recipe=$(printf '%s ' "${icu_converters[@]}" | sha256sum | cut -c 1-12)
 
 # Debian's ICU source, with Debian's patches, unpacked into $work/icu; prints
 # the version.
@@ -343,13 +342,16 @@ MAKE
       --with-cross-build="$work/icu-host" --prefix="$prefix" \
       --enable-static --disable-shared --disable-dyload --disable-tools \
       --disable-tests --disable-samples --disable-extras --disable-icuio \
-      --disable-layoutex >configure.log
+      --disable-layoutex >configure.log 2>&1 || { tail -n 30 configure.log >&2; exit 1; }
     # DEPS empty: no dependency files, which cost a preprocessor run each in
     # a build that is made once.
     objects=$(printf '%s.o ' "${icu_common_objects[@]}")
-    make -j"$jobs" -C common OBJECTS="$objects" DEPS= all-local install-local >common.log
+    # The compiler's warnings about ICU's code go to the logs with the rest.
+    make -j"$jobs" -C common OBJECTS="$objects" DEPS= all-local install-local \
+      >common.log 2>&1 || { tail -n 30 common.log >&2; exit 1; }
     objects=$(printf '%s.o ' "${icu_i18n_objects[@]}")
-    make -j"$jobs" -C i18n OBJECTS="$objects" DEPS= all-local install-local >i18n.log
+    make -j"$jobs" -C i18n OBJECTS="$objects" DEPS= all-local install-local \
+      >i18n.log 2>&1 || { tail -n 30 i18n.log >&2; exit 1; }
   )
   # Named as CMake's FindICU looks for them with MinGW (icuuc, icuin; ICU
   # names its static libraries sicuuc, sicuin), and, the libraries being
@@ -377,8 +379,8 @@ icu_data() {
   step "ICU's data ($version), trimmed"
   major=${version%%.*}
   dat=icudt${major}l.dat
-  rm -rf "$work/icu-data"
-  mkdir -p "$work/icu-data/items"
+  rm -rf "$work/icu-data" "$prefix/lib/libicudt.a"
+  mkdir -p "$work/icu-data"
   tar -xzf "$(source_of icu | cut -d ' ' -f 2)" -C "$work/icu-data" --strip-components=4 \
     "icu/source/data/in/$dat"
   (
@@ -386,7 +388,7 @@ icu_data() {
     PATH=$PATH:/usr/sbin
     icupkg -l "$dat" >all.txt
     echo cnvalias.icu >keep.txt
-    for name in "${icu_converters[@]}" "${icu_converters_loaded[@]}"; do
+    for name in "${icu_converters[@]}"; do
       # Debian's ICU (the same version) names the converter and opens it.
       if ! uconv -f "$name" -t UTF-8 </dev/null >/dev/null 2>&1; then
         echo "ICU has no converter $name" >&2
@@ -395,22 +397,22 @@ icu_data() {
       canonical=$(uconv --list-code "$name" | head -n 1)
       if grep -qxF "$canonical.cnv" all.txt; then echo "$canonical.cnv" >>keep.txt; fi
     done
-    # A table built on another one (GBK's, Big5's) needs that one too:
-    # icupkg names what is missing, and the package is made again with it.
-    while :; do
-      sort -u keep.txt -o keep.txt
-      rm -rf items "new-$dat"
-      mkdir items
-      icupkg -x keep.txt -d items "$dat"
-      missing=$(icupkg -a keep.txt -s items new "new-$dat" 2>&1 |
-        sed -n 's/.* depends on missing item \(.*\)$/\1/p')
-      [ -n "$missing" ] || break
-      grep -qxF -f <(echo "$missing") keep.txt && { echo "icupkg: $missing" >&2; exit 1; }
+    # A table built on another one (Big5's, Korean's) needs that one too: icupkg names
+    # what is missing, and the package is made again with it.
+    sort -u keep.txt -o keep.txt
+    rm -rf items && mkdir items && icupkg -x keep.txt -d items "$dat"
+    while ! icupkg -a keep.txt -s items new "new-$dat" 2>icupkg.log; do
+      missing=$(sed -n 's/.* depends on missing item \(.*\)$/\1/p' icupkg.log)
+      if [ -z "$missing" ] || grep -qxF -f <(echo "$missing") keep.txt; then
+        cat icupkg.log >&2
+        exit 1
+      fi
       echo "$missing" >>keep.txt
+      sort -u keep.txt -o keep.txt
+      rm -rf items && mkdir items && icupkg -x keep.txt -d items "$dat"
     done
-    [ -f "new-$dat" ]
     mv "new-$dat" "$dat"
-    genccode --assembly gcc-mingw64 --entrypoint "icudt$major" --skip-dll-export "$dat"
+    genccode --quiet --assembly gcc-mingw64 --entrypoint "icudt$major" --skip-dll-export "$dat"
     "$host-gcc-posix" -c "icudt${major}l_dat.S" -o "icudt${major}l_dat.o"
     "$host-ar" rcs "$prefix/lib/libicudt.a" "icudt${major}l_dat.o"
   )
