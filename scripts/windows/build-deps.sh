@@ -401,7 +401,10 @@ icu_data() {
     # what is missing, and the package is made again with it.
     sort -u keep.txt -o keep.txt
     rm -rf items && mkdir items && icupkg -x keep.txt -d items "$dat"
-    while ! icupkg -a keep.txt -s items new "new-$dat" 2>icupkg.log; do
+    # The package is named after its file, and its items after the package:
+    # the same name as ICU's own, in a folder of its own.
+    mkdir trimmed
+    while ! icupkg -a keep.txt -s items new "trimmed/$dat" 2>icupkg.log; do
       missing=$(sed -n 's/.* depends on missing item \(.*\)$/\1/p' icupkg.log)
       if [ -z "$missing" ] || grep -qxF -f <(echo "$missing") keep.txt; then
         cat icupkg.log >&2
@@ -411,10 +414,10 @@ icu_data() {
       sort -u keep.txt -o keep.txt
       rm -rf items && mkdir items && icupkg -x keep.txt -d items "$dat"
     done
-    mv "new-$dat" "$dat"
-    genccode --quiet --assembly gcc-mingw64 --entrypoint "icudt$major" --skip-dll-export "$dat"
-    "$host-gcc-posix" -c "icudt${major}l_dat.S" -o "icudt${major}l_dat.o"
-    "$host-ar" rcs "$prefix/lib/libicudt.a" "icudt${major}l_dat.o"
+    genccode --quiet --assembly gcc-mingw64 --entrypoint "icudt$major" --skip-dll-export \
+      --destdir trimmed "trimmed/$dat"
+    "$host-gcc-posix" -c "trimmed/icudt${major}l_dat.S" -o "trimmed/icudt${major}l_dat.o"
+    "$host-ar" rcs "$prefix/lib/libicudt.a" "trimmed/icudt${major}l_dat.o"
   )
   mark_built icu-data "$icu_data_recipe" "$version"
 }
