@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows x86-64 build, made and tested on Debian 12:
-#   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into a
+#   1. cross-builds Tcl/Tk, curl, zlib, ICU and GoogleTest for Windows into a
 #      cache outside the checkout (TRADUTOR_CACHE_DIR, by default
 #      ~/.cache/tradutor-srt), in a folder named after the recipe (the
 #      scripts that build them, curl's check results and the toolchain

@@ -6,6 +6,10 @@
 #   curl   7.88.1 from Debian's source package, with Debian's fixes, static,
 #          HTTP(S) only, on Windows' own TLS (Schannel), decoding gzip and
 #          deflate answers with Debian's static zlib for Windows
+#   ICU    72.1 from Debian's source package, with Debian's fixes, static:
+#          its converters and its charset detector (the objects they need),
+#          and its data trimmed to the converters the program can choose
+#          (libicuuc.a, libicuin.a, libicudt.a: the program links them in)
 #   GoogleTest from Debian's googletest source
 #   nlohmann/json, utfcpp: Debian's headers, made visible to the cross
 #          build through PREFIX/include and small CMake configs
