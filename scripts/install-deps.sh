@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   tcl8.6-dev tk8.6-dev tk8.6 libx11-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libutfcpp-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libutfcpp-dev libicu-dev
   libproxy-dev libproxy1-plugin-gsettings
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libbenchmark-dev
   xvfb xauth fonts-liberation

@@ -259,15 +259,18 @@ TEST_F(FolderBatchTest, ReportsWhatCannotBeReadByName) {
       {"a folder named like a subtitle",
        [](const fs::path& dir) { fs::create_directory(dir / "pasta.srt"); },
        "Erro ao traduzir o arquivo pasta.srt: é uma pasta, não um arquivo.\n\n"},
-      {"a Latin-1 subtitle",
+      {"a subtitle whose encoding cannot be told",
        [](const fs::path& dir) { test::TempFolder::write_at(dir / "velho.srt", "Ol\xE1"); },
-       "Erro ao traduzir o arquivo velho.srt: o arquivo não está codificado em UTF-8.\n\n"},
+       "Erro ao traduzir o arquivo velho.srt: não foi possível reconhecer a codificação do "
+       "arquivo; salve-o como UTF-8 (no Bloco de Notas: Salvar como, Codificação: UTF-8).\n\n"},
 #ifndef _WIN32
       // Only Linux has such names: Windows keeps every name in UTF-16.
       {"a name that is not UTF-8",
-       [](const fs::path& dir) { test::TempFolder::write_at(dir / "caf\xE9.srt", "\xFF"); },
-       "Erro ao traduzir o arquivo caf\xEF\xBF\xBD.srt: o arquivo não está codificado em "
-       "UTF-8.\n\n"},
+       [](const fs::path& dir) {
+         test::TempFolder::write_at(dir / "caf\xE9.srt", std::string("\x89PNG\r\n\x1A\n\0\0", 10));
+       },
+       "Erro ao traduzir o arquivo caf\xEF\xBF\xBD.srt: o arquivo não parece ser um texto de "
+       "legendas.\n\n"},
 #endif
   };
   for (const Case& c : cases) {
