@@ -281,22 +281,22 @@ icu_converters=(
   windows-950-2000
 )
 
-# What of ICU's code is compiled: the objects that its converters and its
-# charset detector pull in on Windows (the linker's map of the program and
-# its tests, whole builds of common and i18n), out of common's 198 and
-# i18n's 241. A program that calls an ICU function from elsewhere fails to
-# link ("undefined reference to ..._72"): its object belongs in this list.
+# What of ICU's code is compiled: of common's 198 objects, the 70 that the
+# program and the core's tests took from a whole build of it (the linker's
+# map); of i18n's 241, the charset detector and i18n's clean-up, as ICU's own
+# list of its parts says (source/test/depstest/dependencies.txt). A program
+# that calls an ICU function from elsewhere fails to link ("undefined
+# reference to ..._72"): its object belongs in these lists.
 icu_common_objects=(
-  appendable bytesinkutil bytestream bytestrie charstr cmemory cstring
-  cwchar edits localebuilder locid loclikely locmap patternprops propname
-  putil resource restrace sharedobject stringpiece uarrsort ucln_cmn
-  ucmndata ucnv ucnv2022 ucnv_bld ucnv_cb ucnv_cnv ucnv_ct ucnv_err
-  ucnv_ext ucnv_io ucnv_lmb ucnv_u16 ucnv_u32 ucnv_u7 ucnv_u8 ucnvbocu
-  ucnvhz ucnvisci ucnvlat1 ucnvmbcs ucnvscsu ucol_swp udata udatamem
-  udataswp uenum uhash uinvchar uloc uloc_keytype uloc_tag umapfile umath
-  umutex unistr uobject uresbund uresdata uscript_props ustr_cnv ustrenum
-  ustrfmt ustring ustrtrns utf_impl util utrace utrie_swap utypes uvector
-  wintz
+  appendable bytesinkutil bytestream bytestrie charstr cmemory cstring edits
+  localebuilder locid loclikely locmap patternprops propname putil resource
+  stringpiece uarrsort ucln_cmn ucmndata ucnv ucnv2022 ucnv_bld ucnv_cb
+  ucnv_cnv ucnv_ct ucnv_err ucnv_ext ucnv_io ucnv_lmb ucnv_u16 ucnv_u32
+  ucnv_u7 ucnv_u8 ucnvbocu ucnvhz ucnvisci ucnvlat1 ucnvmbcs ucnvscsu
+  ucol_swp udata udatamem udataswp uenum uhash uinvchar uloc uloc_keytype
+  uloc_tag umapfile umath umutex unistr uobject uresbund uresdata
+  uscript_props ustr_cnv ustrenum ustrfmt ustring ustrtrns utf_impl util
+  utrace utrie_swap utypes uvector wintz
 )
 icu_i18n_objects=(
   ucsdet csdetect csmatch csr2022 csrecog csrmbcs csrsbcs csrucode csrutf8
