@@ -60,16 +60,17 @@ void append_utf8(UConverter* encoder, std::u16string_view units, bool last, std:
                  std::string_view encoding_name) {
   const UChar* source = units.data();
   const UChar* const source_end = units.data() + units.size();
-  // A UTF-16 unit takes at most 3 bytes of UTF-8; a pair, 4. Room for one
-  // more character, in case one was waiting.
-  const std::size_t at = text.size();
-  text.resize(at + units.size() * 3 + 4);
-  char* target = text.data() + at;
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_fromUnicode(encoder, &target, text.data() + text.size(), &source, source_end, nullptr, last,
-                   &status);
-  text.resize(static_cast<std::size_t>(target - text.data()));
-  if (U_FAILURE(status)) throw Failure(undecodable_reason(encoding_name, line_at_end(text)));
+  std::array<char, 32 * 1024> bytes{};
+  for (;;) {
+    char* target = bytes.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_fromUnicode(encoder, &target, bytes.data() + bytes.size(), &source, source_end, nullptr,
+                     static_cast<UBool>(last), &status);
+    text.append(bytes.data(), static_cast<std::size_t>(target - bytes.data()));
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(status)) throw Failure(undecodable_reason(encoding_name, line_at_end(text)));
+    return;
+  }
 }
 
 }  // namespace
