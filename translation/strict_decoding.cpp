@@ -54,22 +54,25 @@ std::size_t line_at_end(std::string_view text) {
   return line;
 }
 
-// Appends `units` (UTF-16) to `text` as UTF-8. `last`: no more units follow,
-// so a high surrogate left waiting for its pair is an error.
-void append_utf8(UConverter* encoder, std::u16string_view units, bool last, std::string& text,
-                 std::string_view encoding_name) {
+// Where UTF-8 is made before it is appended to the text.
+using Utf8Buffer = std::array<char, 32 * 1024>;
+
+// Appends `units` (UTF-16) to `text` as UTF-8, through `bytes`. `last`: no
+// more units follow, so a high surrogate left waiting for its pair is an error.
+void append_utf8(UConverter* encoder, std::u16string_view units, bool last, Utf8Buffer& bytes,
+                 std::string& text, std::string_view encoding_name) {
   const UChar* source = units.data();
   const UChar* const source_end = units.data() + units.size();
-  // A UTF-16 unit takes at most 3 bytes of UTF-8; a pair, 4. Room for one
-  // more character, in case one was waiting.
-  const std::size_t at = text.size();
-  text.resize(at + units.size() * 3 + 4);
-  char* target = text.data() + at;
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_fromUnicode(encoder, &target, text.data() + text.size(), &source, source_end, nullptr, last,
-                   &status);
-  text.resize(static_cast<std::size_t>(target - text.data()));
-  if (U_FAILURE(status)) throw Failure(undecodable_reason(encoding_name, line_at_end(text)));
+  for (;;) {
+    char* target = bytes.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_fromUnicode(encoder, &target, bytes.data() + bytes.size(), &source, source_end, nullptr,
+                     static_cast<UBool>(last), &status);
+    text.append(bytes.data(), static_cast<std::size_t>(target - bytes.data()));
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(status)) throw Failure(undecodable_reason(encoding_name, line_at_end(text)));
+    return;
+  }
 }
 
 }  // namespace
@@ -89,6 +92,7 @@ std::string decode_strictly(std::string_view bytes, const Encoding& encoding) {
   // The bytes are decoded a piece at a time into UTF-16, which is checked
   // and appended as UTF-8; both converters keep what a piece cuts in two.
   std::array<UChar, 16 * 1024> units{};
+  Utf8Buffer bytes_made{};
   for (;;) {
     UChar* units_end = units.data();
     UErrorCode status = U_ZERO_ERROR;
@@ -102,10 +106,10 @@ std::string decode_strictly(std::string_view bytes, const Encoding& encoding) {
     if (stray != piece.end()) {
       if (!is_c1_control(*stray)) throw Failure(std::string(kNotSubtitleText));
       append_utf8(encoder.get(), piece.substr(0, static_cast<std::size_t>(stray - piece.begin())),
-                  true, text, encoding.name);
+                  true, bytes_made, text, encoding.name);
       throw Failure(undecodable_reason(encoding.name, line_at_end(text)));
     }
-    append_utf8(encoder.get(), piece, !more, text, encoding.name);
+    append_utf8(encoder.get(), piece, !more, bytes_made, text, encoding.name);
     if (more) continue;
     if (U_FAILURE(status)) throw Failure(undecodable_reason(encoding.name, line_at_end(text)));
     return text;
