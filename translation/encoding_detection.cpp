@@ -20,8 +20,9 @@ namespace {
 constexpr std::int32_t kLeastConfidence = 20;
 // UTF-16 and UTF-32 without a byte-order mark: the detector gives 100 when
 // the first characters look like text (a subtitle's digits and line ends
-// always do) and 20 to 25 to binary data with NUL bytes in it.
-constexpr std::int32_t kLeastUnicodeConfidence = 50;
+// always do) and less to binary data with NUL bytes in it (20 to 25, and up
+// to 80 when there are only a few bytes of it).
+constexpr std::int32_t kLeastUnicodeConfidence = 100;
 
 struct CloseDetector {
   void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }

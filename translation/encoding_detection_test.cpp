@@ -41,6 +41,10 @@ TEST(DetectEncodingTest, NulBytesAreTextOnlyInTheShapeOfUtf16OrUtf32) {
       {"UTF-16LE without a mark", utf16le("1\r\n00:00:01,000 --> 00:00:02,000\r\nHi"), "UTF-16LE"},
       {"Latin-1 text with NUL bytes at its end", test::repeat(latin1, 20) + "\0\0\0\0"s,
        std::string(kNotSubtitleText)},
+      // What the detector takes, with less than its full confidence, for one
+      // character of UTF-32.
+      {"the start of a gzip file", std::string("\x1F\x8B\x08\0\0\0\0", 7),
+       std::string(kNotSubtitleText)},
       // Binary data with as many NUL bytes as UTF-16 text, but no text's shape.
       {"binary numbers", test::repeat("\x01\x00\x02\x00\xFF\xFF\x00\x00\x13\x88"s, 40),
        std::string(kNotSubtitleText)},
