@@ -96,7 +96,7 @@ TEST_F(FolderCommandTest, AFailingFileShowsItsErrorLineAndTheNextBatchWorks) {
   const auto bad_text = make_folder("texto");
   const auto bad_service = make_folder("servico");
   const auto good = make_folder("boa");
-  write(bad_text, "Quebrado.srt", "1\n00:00:01,000 --> 00:00:02,000\nol\xe1\n");
+  write(bad_text, "Quebrado.srt", std::string("\x1F\x8B\x08\0\0\0\0\0\x02\x03", 10));
   write(bad_service, "Filme.srt", kSubtitle);
   write(good, "Filme.srt", kSubtitle);
   script_.fail_on_request = 1;
@@ -110,8 +110,8 @@ TEST_F(FolderCommandTest, AFailingFileShowsItsErrorLineAndTheNextBatchWorks) {
 
   EXPECT_EQ(log_text(),
             std::string(kWelcomeText) +
-                "Erro ao traduzir o arquivo Quebrado.srt: o arquivo não está codificado em "
-                "UTF-8.\n\n"
+                "Erro ao traduzir o arquivo Quebrado.srt: o arquivo não parece ser um texto de "
+                "legendas.\n\n"
                 "Erro ao traduzir o arquivo Filme.srt: o serviço de tradução falhou.\n\n" +
                 saved_lines("Filme.pt.srt") + summary_line(1));
   EXPECT_THAT(sorted_names(bad_text), ElementsAre("Quebrado.srt"));

@@ -170,10 +170,10 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
     batches.push_back(std::move(batch));
   }
   {
-    Batch batch{new_folder("latin1")};
+    Batch batch{new_folder("binario")};
     const std::string name = "[exec touch injected] velho $x.srt";
-    TempFolder::write_at(batch.folder / from_utf8(name), "Ol\xE1");
-    batch.lines = failure_line(name, "o arquivo não está codificado em UTF-8");
+    TempFolder::write_at(batch.folder / from_utf8(name), std::string("\x1F\x8B\x08\0\0\0\0", 7));
+    batch.lines = failure_line(name, "o arquivo não parece ser um texto de legendas");
     batches.push_back(std::move(batch));
   }
   {

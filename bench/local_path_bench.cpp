@@ -62,7 +62,7 @@ const std::string& source_bytes(std::size_t size) {
 const std::string& source_text(std::size_t size) {
   static std::map<std::size_t, std::string> cache;
   auto& text = cache[size];
-  if (text.empty()) text = read_utf8_text(source_bytes(size));
+  if (text.empty()) text = read_source_text(source_bytes(size)).text;
   return text;
 }
 
@@ -107,7 +107,7 @@ void read_stage(benchmark::State& state, std::size_t size) {
   const std::string& bytes = source_bytes(size);
   for (auto _ : state) {
     // The program reads into a string it owns; copying one in is part of it.
-    std::string text = read_utf8_text(bytes);
+    std::string text = read_source_text(bytes).text;
     benchmark::DoNotOptimize(text.data());
   }
   set_bytes(state, bytes.size());

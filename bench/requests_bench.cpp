@@ -66,7 +66,7 @@ int run(bool smoke) {
     const std::string bytes = test::sample_subtitle(options);
     const std::string name = "filme" + std::to_string(++file_number);
     const auto source = folder.write(name + ".srt", bytes);
-    const std::string texto = read_utf8_text(bytes);
+    const std::string texto = read_source_text(bytes).text;
     const std::size_t characters = code_points(texto);
 
     const std::size_t before = script.requests.size();

@@ -66,7 +66,7 @@ else()
     "${PROJECT_DESCRIPTION}\n"
     "Escolha uma pasta: cada legenda .srt dela é traduzida para o português\n"
     "pelo Google Tradutor e gravada ao lado, como NOME.pt.srt.")
-  # The shared libraries' packages (libtcl8.6, libtk8.6, libcurl4, the C++
+  # The shared libraries' packages (libtcl8.6, libtk8.6, libcurl4, libicu72, the C++
   # runtime) come from dpkg-shlibdeps. Beyond them: the font the window asks
   # for, "Arial", is Liberation Sans on Debian; HTTPS needs the certificates
   # of the authorities (libcurl4 only recommends them).

@@ -7,7 +7,7 @@
 # scripts/windows.sh builds them into.
 enable_language(RC)
 
-set(TRADUTOR_WINDOWS_PREFIX "" CACHE PATH "Folder holding the Windows builds of Tcl/Tk, curl, zlib")
+set(TRADUTOR_WINDOWS_PREFIX "" CACHE PATH "Folder holding the Windows builds of Tcl/Tk, curl, zlib, ICU")
 set(_resources ${PROJECT_SOURCE_DIR}/packaging/windows)
 
 # Every executable defined in `dir` and the folders below it.
@@ -57,6 +57,8 @@ endfunction()
 #   bin/tcl86.dll bin/tk86.dll bin/zlib1.dll
 #   lib/tcl8.6 lib/tk8.6 lib/tcl8   (Tcl finds them from the DLL's folder)
 #   licencas.txt                    (the licences of the libraries shipped)
+# curl and ICU (with its data) are linked into the program: of them, only
+# their licences ship.
 function(tradutor_windows_runtime)
   if(NOT TRADUTOR_WINDOWS_PREFIX)
     message(FATAL_ERROR "TRADUTOR_WINDOWS_PREFIX is not set: run scripts/windows.sh")

@@ -28,6 +28,7 @@ run "$bin/bench_requests"
 run "$bin/bench_service"
 run "$bin/bench_local_path"
 run "$bin/bench_memory"
+run "$bin/bench_encodings"
 run in_xvfb "$bin/bench_startup" build/release/app/tradutor_srt "$wish" \
   bench/startup_reference.tcl "$bin/bench_startup_window_only"
 run in_xvfb "$bin/bench_live_window" build/release/app/testing/tradutor_window_driver
@@ -36,5 +37,5 @@ echo
 awk -F'\t' '
   BEGIN { printf "%-3s %-72s %10s %9s  %s\n", "#", "figure", "measured", "target", "" }
   $1 == "FIGURE" { printf "%-3s %-72s %10s %9s  %s\n", $2, $3, $4, $5, $6; rows++ }
-  END { if (rows != 12) printf "\n%d figure lines instead of 12: see the report\n", rows }
+  END { if (rows != 14) printf "\n%d figure lines instead of 14: see the report\n", rows }
 ' "$report"

@@ -11,21 +11,23 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   tcl8.6-dev tk8.6-dev tk8.6 libx11-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libutfcpp-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libutfcpp-dev libicu-dev
   libproxy-dev libproxy1-plugin-gsettings
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libbenchmark-dev
   xvfb xauth fonts-liberation
   imagemagick
   clang-tidy ccache
 )
-# The MinGW-w64 cross compilers, Debian's zlib for Windows, wine to run the
-# tests, NSIS for the installer, and the tools that check the window and the .deb.
+# The MinGW-w64 cross compilers, Debian's zlib for Windows, ICU's tools (to
+# trim ICU's data for Windows), wine to run the tests, NSIS for the installer,
+# and the tools that check the window and the .deb.
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64 libz-mingw-w64-dev
   wine wine64
   nsis
   make patch xz-utils
+  icu-devtools
   x11-utils
   dpkg-dev desktop-file-utils
 )

@@ -29,7 +29,7 @@ echo "== $deb"
 status=0
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libtcl8.6 libtk8.6 libcurl4 fonts-liberation ca-certificates; do
+for package in libtcl8.6 libtk8.6 libcurl4 libicu72 fonts-liberation ca-certificates; do
   if [[ ", $depends," != *", $package "* && ", $depends," != *", $package,"* ]]; then
     echo "The package does not depend on $package" >&2
     status=1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows x86-64 build, made and tested on Debian 12:
-#   1. cross-builds Tcl/Tk, curl, zlib and GoogleTest for Windows into a
+#   1. cross-builds Tcl/Tk, curl, zlib, ICU and GoogleTest for Windows into a
 #      cache outside the checkout (TRADUTOR_CACHE_DIR, by default
 #      ~/.cache/tradutor-srt), in a folder named after the recipe (the
 #      scripts that build them, curl's check results and the toolchain
@@ -81,6 +81,13 @@ cmake -S . -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRADUTOR_BUILD
 cmake --build "$build/host" --target tradutor_tls_front
 
 stage "Program and tests"
+# A changed recipe is a new prefix. CMake keeps what it found in the old one
+# (a library found by find_library stays found there), so the build forgets
+# all it found and looks afresh.
+if [ -f "$build/program/CMakeCache.txt" ] &&
+   ! grep -qxF "TRADUTOR_WINDOWS_PREFIX:PATH=$prefix" "$build/program/CMakeCache.txt"; then
+  rm "$build/program/CMakeCache.txt"
+fi
 cmake -S . -B "$build/program" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DTRADUTOR_WINDOWS_PREFIX="$prefix" \

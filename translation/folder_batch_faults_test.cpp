@@ -238,6 +238,12 @@ Expected all_translated(Bench& bench, const Names& names,
   return expected;
 }
 
+// The line that says a source was read in another encoding than UTF-8.
+std::string read_as(std::string_view shown_name, std::string_view encoding) {
+  return "O arquivo " + std::string(shown_name) + " não está em UTF-8; foi lido como " +
+         std::string(encoding) + ".\n";
+}
+
 std::string utf16le_with_bom(std::string_view ascii) {
   std::string bytes = "\xFF\xFE";
   for (const char c : ascii) bytes += std::string{c, '\0'};
@@ -261,12 +267,23 @@ std::vector<Row> file_rows() {
       {"Latin1",
        [](Bench& b) {
          b.folder.write("velho.srt", "1\n00:00:01,000 --> 00:00:02,000\nOl\xE1, voc\xEA!\n");
-         return Expected{failure_line("velho.srt", "o arquivo não está codificado em UTF-8")};
+         return Expected{
+             read_as("velho.srt", "windows-1252") + saved_lines("velho.pt.srt") + summary_line(1),
+             {{"velho.pt.srt", on_disk("1\n00:00:01,000 --> 00:00:02,000\nOlá, você!\n")}}};
        }},
       {"Utf16WithByteOrderMark",
        [](Bench& b) {
          b.folder.write("largo.srt", utf16le_with_bom("1\r\n00:00:01,000 --> 00:00:02,000\r\nHi"));
-         return Expected{failure_line("largo.srt", "o arquivo não está codificado em UTF-8")};
+         return Expected{
+             read_as("largo.srt", "UTF-16LE") + saved_lines("largo.pt.srt") + summary_line(1),
+             {{"largo.pt.srt", on_disk("\xEF\xBB\xBF"
+                                       "1\n00:00:01,000 --> 00:00:02,000\nHi")}}};
+       }},
+      {"ABinaryFileNamedLikeASubtitle",
+       [](Bench& b) {
+         b.folder.write("legenda.srt", std::string("\x1F\x8B\x08\0\0\0\0\0\x02\x03\xCB\x48", 12));
+         return Expected{
+             failure_line("legenda.srt", "o arquivo não parece ser um texto de legendas")};
        }},
       {"AnEmptyFile",
        [](Bench& b) {
@@ -354,14 +371,26 @@ std::vector<Row> file_rows() {
   rows.push_back({"AFailingFileWithAMetacharacterName", [](Bench& b) {
                     const std::string name = "[exec touch pwned] $x {\"q\\\"} ;.srt";
                     b.folder.write(name, "Ol\xE1");
-                    return Expected{failure_line(name, "o arquivo não está codificado em UTF-8")};
+                    return Expected{failure_line(
+                        name,
+                        "não foi possível reconhecer a codificação do arquivo; salve-o como UTF-8 "
+                        "(no Bloco de Notas: Salvar como, Codificação: UTF-8)")};
                   }});
   rows.push_back({"AFailingFileWhoseNameIsNotUtf8", [](Bench& b) {
-                    b.folder.write("caf\xE9.srt", "Ol\xE1");
+                    b.folder.write("caf\xE9.srt", std::string("\x89PNG\r\n\x1A\n\0\0", 10));
                     // The log shows the byte that is not UTF-8 as U+FFFD.
                     return Expected{failure_line("caf\xEF\xBF\xBD.srt",
-                                                 "o arquivo não está codificado em UTF-8")};
+                                                 "o arquivo não parece ser um texto de legendas")};
                   }});
+  rows.push_back(
+      {"ANameThatIsNotUtf8OfAFileThatIsNotUtf8", [](Bench& b) {
+         // The line that names the encoding shows the name as the others do.
+         b.folder.write("caf\xE9.srt", "1\n00:00:01,000 --> 00:00:02,000\nS\xE3o Paulo\n");
+         return Expected{
+             read_as("caf\xEF\xBF\xBD.srt", "windows-1252") +
+                 saved_lines("caf\xEF\xBF\xBD.pt.srt") + summary_line(1),
+             {{"caf\xE9.pt.srt", on_disk("1\n00:00:01,000 --> 00:00:02,000\nSão Paulo\n")}}};
+       }});
 #endif
 #ifdef __linux__
   rows.push_back({"ADiskReadError", [](Bench& b) {

@@ -1,30 +1,59 @@
 #include "translation/subtitle_text.h"
 
+#include <unicode/ucnv.h>
 #include <utf8.h>
 
 #include <algorithm>
+#include <cstdint>
 
-#include "translation/failure.h"
+#include "translation/encoding_detection.h"
+#include "translation/encodings.h"
+#include "translation/strict_decoding.h"
 
 namespace tradutor {
+namespace {
 
-std::string read_utf8_text(std::string bytes) {
-  if (!utf8::is_valid(bytes.begin(), bytes.end())) {
-    throw Failure("o arquivo não está codificado em UTF-8");
-  }
+// The encoding a byte-order mark at the start of `bytes` says; nullptr when
+// there is none. (UTF-8's mark leads here only when the bytes after it are
+// not UTF-8: they are then read as UTF-8 and fail.)
+const Encoding* marked_encoding(std::string_view bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t mark_length = 0;
+  const char* name = ucnv_detectUnicodeSignature(
+      bytes.data(), static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), 4)), &mark_length,
+      &status);
+  if (U_FAILURE(status) || name == nullptr) return nullptr;
+  // Other marks (SCSU, BOCU-1, UTF-7, UTF-EBCDIC) name no encoding a
+  // subtitle is written in.
+  const Encoding* encoding = encoding_for_answer(name);
+  return encoding != nullptr && std::string_view(name).starts_with("UTF-") ? encoding : nullptr;
+}
+
+}  // namespace
+
+SourceText read_source_text(std::string bytes) {
+  if (utf8::is_valid(bytes.begin(), bytes.end())) return {with_line_feeds(std::move(bytes)), {}};
+  const Encoding* marked = marked_encoding(bytes);
+  const Encoding& encoding = marked != nullptr ? *marked : detect_encoding(bytes);
+  std::string text = decode_strictly(bytes, encoding);
+  std::string().swap(bytes);  // No longer needed: freed before the text is rewritten.
+  return {with_line_feeds(std::move(text)), encoding.name};
+}
+
+std::string with_line_feeds(std::string text) {
   // Each CR becomes a line feed and swallows a line feed right after it. The
   // text only shrinks, so it is rewritten in place.
   std::size_t out = 0;
-  for (std::size_t in = 0; in < bytes.size(); ++in) {
-    if (bytes[in] != '\r') {
-      bytes[out++] = bytes[in];
+  for (std::size_t in = 0; in < text.size(); ++in) {
+    if (text[in] != '\r') {
+      text[out++] = text[in];
       continue;
     }
-    bytes[out++] = '\n';
-    if (in + 1 < bytes.size() && bytes[in + 1] == '\n') ++in;
+    text[out++] = '\n';
+    if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
   }
-  bytes.resize(out);
-  return bytes;
+  text.resize(out);
+  return text;
 }
 
 std::string with_line_ends(std::string text, std::string_view line_end) {

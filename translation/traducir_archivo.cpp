@@ -47,7 +47,13 @@ void traducir_archivo(const Context& context, const std::filesystem::path& archi
 
   std::string texto_traducido;
   {
-    const std::string texto = read_utf8_text(context.file_system.read(archivo_entrada));
+    const SourceText source = read_source_text(context.file_system.read(archivo_entrada));
+    if (!source.encoding.empty()) {
+      context.log.append("O arquivo " + display_text(names.nombre_archivo) +
+                         " não está em UTF-8; foi lido como " + std::string(source.encoding) +
+                         ".\n");
+    }
+    const std::string& texto = source.text;
     texto_traducido = translate_text(context, *translator, texto, lang);
   }  // The source's text is no longer needed: free it before the repaired copy is made.
   texto_traducido = repair_punctuation(texto_traducido);

@@ -3,9 +3,10 @@
 //
 // It skips a source that is an earlier output (with a line in the log) and a
 // source whose output already exists (silently). Otherwise it reads the source
-// as strict UTF-8, sends it to a new translator in blocks of at most 5000 code
-// points cut at line breaks, repairs the time lines, writes the output without
-// ever replacing a file, logs where it went and adds 1 to the counter.
+// (UTF-8, or the encoding it was written in, which the log then names), sends
+// it to a new translator in blocks of at most 5000 code points cut at line
+// breaks, repairs the time lines, writes the output (UTF-8) without ever
+// replacing a file, logs where it went and adds 1 to the counter.
 // Throws Failure on any error; the log then holds no line for it yet.
 #pragma once
 

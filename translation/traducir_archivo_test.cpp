@@ -132,9 +132,9 @@ TEST_F(TraducirArchivoTest, SendsUpTo5000CharactersInOneRequest) {
     traducir_archivo(Context{quiet, file_system, one.factory(), contador_tarefas},
                      here.path() / "a.srt", "pt", "srt");
     ASSERT_EQ(one.requests.size(), 1u);
-    EXPECT_EQ(one.requests[0], read_utf8_text(c.content));
+    EXPECT_EQ(one.requests[0], with_line_feeds(c.content));
     EXPECT_EQ(quiet.appends().size(), 2u);  // no "Traduzindo o arquivo."
-    EXPECT_EQ(read_file(here.path() / "a.pt.srt"), test::as_written(read_utf8_text(c.content)));
+    EXPECT_EQ(read_file(here.path() / "a.pt.srt"), test::as_written(with_line_feeds(c.content)));
   }
 }
 
@@ -273,7 +273,11 @@ TEST_F(TraducirArchivoTest, FailuresLeaveNothingBehind) {
     const char* reason;
   };
   const Case cases[] = {
-      {"Latin-1 source", "Ol\xE1", std::nullopt, "o arquivo não está codificado em UTF-8"},
+      {"a source whose encoding cannot be told", "Ol\xE1", std::nullopt,
+       "não foi possível reconhecer a codificação do arquivo; salve-o como UTF-8 (no Bloco de "
+       "Notas: Salvar como, Codificação: UTF-8)"},
+      {"a source that is no text", std::string("\x1F\x8B\x08\0\0\0\0\0", 8), std::nullopt,
+       "o arquivo não parece ser um texto de legendas"},
       {"service fails on the second block", repeat("linha\n", 2000), 2,
        "o serviço de tradução falhou"},
   };

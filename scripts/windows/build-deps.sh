@@ -6,6 +6,10 @@
 #   curl   7.88.1 from Debian's source package, with Debian's fixes, static,
 #          HTTP(S) only, on Windows' own TLS (Schannel), decoding gzip and
 #          deflate answers with Debian's static zlib for Windows
+#   ICU    72.1 from Debian's source package, with Debian's fixes, static:
+#          its converters and its charset detector (the objects they need),
+#          and its data trimmed to the converters the program can choose
+#          (libicuuc.a, libicuin.a, libicudt.a: the program links them in)
 #   GoogleTest from Debian's googletest source
 #   nlohmann/json, utfcpp: Debian's headers, made visible to the cross
 #          build through PREFIX/include and small CMake configs
@@ -254,9 +258,178 @@ googletest() {
   mark_built googletest
 }
 
+# ICU: its converters (common) and its charset detector (i18n), static, with
+# its data trimmed to the converters the program can choose. Debian's source
+# has no source data, only the prebuilt icudt72l.dat (every converter, locale
+# and collation: 31 MB), so the data is trimmed with ICU's own tools from
+# Debian's icu-devtools, of the same version and source: icupkg keeps the
+# converter alias table and the tables of the converters below (and the
+# tables they are built on), genccode turns what is kept into an object.
+#
+# The converters the program can choose, by ICU's own names: the converter
+# column of translation/encodings.cpp's table, which this list must follow
+# (the program's tests open every converter of that table, so under wine a
+# converter missing here fails a test). UTF-8, UTF-16 and UTF-32 are
+# algorithmic: ICU's code, no table. (A converter that opens others as it
+# runs, such as ISO-2022-JP's, would need them listed too.)
+icu_converters=(
+  UTF-8 UTF-16LE UTF-16BE UTF-32LE UTF-32BE
+  ibm-5348_P100-1997 ibm-912_P100-1995 ibm-5346_P100-1998 ibm-915_P100-1995
+  ibm-5347_P100-1998 ibm-878_P100-1996 ibm-1089_P100-1995 ibm-9448_X100-2005
+  ibm-9005_X110-2007 ibm-5349_P100-1998 ibm-5012_P100-1999 ibm-9447_P100-2002
+  ibm-5350_P100-1998 ibm-943_P15A-2003 euc-jp-2007 gb18030 windows-949-2000
+  windows-950-2000
+)
+
+# What of ICU's code is compiled: of common's 198 objects, the 70 that the
+# program and the core's tests took from a whole build of it (the linker's
+# map); of i18n's 241, the charset detector and i18n's clean-up, as ICU's own
+# list of its parts says (source/test/depstest/dependencies.txt). A program
+# that calls an ICU function from elsewhere fails to link ("undefined
+# reference to ..._72"): its object belongs in these lists.
+icu_common_objects=(
+  appendable bytesinkutil bytestream bytestrie charstr cmemory cstring edits
+  localebuilder locid loclikely locmap patternprops propname putil resource
+  stringpiece uarrsort ucln_cmn ucmndata ucnv ucnv2022 ucnv_bld ucnv_cb
+  ucnv_cnv ucnv_ct ucnv_err ucnv_ext ucnv_io ucnv_lmb ucnv_u16 ucnv_u32
+  ucnv_u7 ucnv_u8 ucnvbocu ucnvhz ucnvisci ucnvlat1 ucnvmbcs ucnvscsu
+  ucol_swp udata udatamem udataswp uenum uhash uinvchar uloc uloc_keytype
+  uloc_tag umapfile umath umutex unistr uobject uresbund uresdata
+  uscript_props ustr_cnv ustrenum ustrfmt ustring ustrtrns utf_impl util
+  utrace utrie_swap utypes uvector wintz
+)
+icu_i18n_objects=(
+  ucsdet csdetect csmatch csr2022 csrecog csrmbcs csrsbcs csrucode csrutf8
+  inputext ucln_in
+)
+# How ICU is built, and its data; changing either rebuilds that part.
+icu_recipe="static $(printf '%s ' "${icu_common_objects[@]}" "${icu_i18n_objects[@]}" |
+  sha256sum | cut -c 1-12)"
+icu_data_recipe=$(printf '%s ' "${icu_converters[@]}" | sha256sum | cut -c 1-12)
+
+# Debian's ICU source, with Debian's patches, unpacked into $work/icu; prints
+# the version.
+icu_source() {
+  local version orig debian src patch
+  read -r version orig debian < <(source_of icu)
+  src=$(unpack "$orig" icu)
+  tar -xJf "$debian" -C "$src" debian/patches
+  grep -v '^#' "$src/debian/patches/series" | grep . | while read -r patch; do
+    patch -d "$src" -p1 --quiet --forward <"$src/debian/patches/$patch"
+  done
+  echo "$version"
+}
+
+icu() {
+  local version src objects
+  built icu "$icu_recipe" && return
+  fetch_sources
+  version=$(icu_source)
+  step "ICU $version"
+  src=$work/icu
+  # ICU's configure step, cross-compiling, asks for the build folder of an
+  # ICU built for the build machine, for two files that say where its tools
+  # are. No tool runs in this build (the data is made below, apart), so
+  # those files name Debian's, and no ICU is built for Linux.
+  mkdir -p "$work/icu-host/config"
+  printf '%s\n' "CROSS_ICU_VERSION=${version%%-*}" "TOOLEXEEXT=" "TOOLBINDIR=/usr/sbin" \
+    "TOOLLIBDIR=" "INVOKE=" "PKGDATA_INVOKE=" >"$work/icu-host/config/icucross.mk"
+  cat >"$work/icu-host/config/icucross.inc" <<'MAKE'
+CURR_FULL_DIR?=$(shell pwd | sed 's/ /\\ /g')
+MAKE
+  rm -rf "$work/icu-build"
+  mkdir -p "$work/icu-build/lib"
+  (
+    cd "$work/icu-build"
+    # The -posix compilers, as the program's: ICU's mutexes are std::mutex.
+    CC=$host-gcc-posix CXX=$host-g++-posix "$src/source/configure" --host=$host \
+      --with-cross-build="$work/icu-host" --prefix="$prefix" \
+      --enable-static --disable-shared --disable-dyload --disable-tools \
+      --disable-tests --disable-samples --disable-extras --disable-icuio \
+      --disable-layoutex >configure.log 2>&1 || { tail -n 30 configure.log >&2; exit 1; }
+    # DEPS empty: no dependency files, which cost a preprocessor run each in
+    # a build that is made once.
+    objects=$(printf '%s.o ' "${icu_common_objects[@]}")
+    # The compiler's warnings about ICU's code go to the logs with the rest.
+    make -j"$jobs" -C common OBJECTS="$objects" DEPS= all-local install-local \
+      >common.log 2>&1 || { tail -n 30 common.log >&2; exit 1; }
+    objects=$(printf '%s.o ' "${icu_i18n_objects[@]}")
+    make -j"$jobs" -C i18n OBJECTS="$objects" DEPS= all-local install-local \
+      >i18n.log 2>&1 || { tail -n 30 i18n.log >&2; exit 1; }
+  )
+  # Named as CMake's FindICU looks for them with MinGW (icuuc, icuin; ICU
+  # names its static libraries sicuuc, sicuin), and, the libraries being
+  # static, their headers say so (as ICU's configure step does with
+  # uconfig.h for the settings its users need): U_STATIC_IMPLEMENTATION,
+  # without which every ICU function would be imported from a DLL.
+  mv "$prefix/lib/libsicuuc.a" "$prefix/lib/libicuuc.a"
+  mv "$prefix/lib/libsicuin.a" "$prefix/lib/libicuin.a"
+  {
+    printf '%s\n' "/* ICU for Windows, static (built by scripts/windows/build-deps.sh). */" \
+      "#ifndef U_STATIC_IMPLEMENTATION" "#define U_STATIC_IMPLEMENTATION" "#endif"
+    cat "$src/source/common/unicode/uconfig.h"
+  } >"$prefix/include/unicode/uconfig.h"
+  licence icu "$src/LICENSE"
+  mark_built icu "$icu_recipe" "$version"
+}
+
+# ICU's data, trimmed to the converters above: libicudt.a, whose one object
+# holds icudt72_dat (the symbol ICU's common library reads its data from).
+icu_data() {
+  local version name canonical major dat missing
+  built icu-data "$icu_data_recipe" && return
+  fetch_sources
+  read -r version _ < <(source_of icu)
+  step "ICU's data ($version), trimmed"
+  major=${version%%.*}
+  dat=icudt${major}l.dat
+  rm -rf "$work/icu-data" "$prefix/lib/libicudt.a"
+  mkdir -p "$work/icu-data"
+  tar -xzf "$(source_of icu | cut -d ' ' -f 2)" -C "$work/icu-data" --strip-components=4 \
+    "icu/source/data/in/$dat"
+  (
+    cd "$work/icu-data"
+    PATH=$PATH:/usr/sbin
+    icupkg -l "$dat" >all.txt
+    echo cnvalias.icu >keep.txt
+    for name in "${icu_converters[@]}"; do
+      # Debian's ICU (the same version) names the converter and opens it.
+      if ! uconv -f "$name" -t UTF-8 </dev/null >/dev/null 2>&1; then
+        echo "ICU has no converter $name" >&2
+        exit 1
+      fi
+      canonical=$(uconv --list-code "$name" | head -n 1)
+      if grep -qxF "$canonical.cnv" all.txt; then echo "$canonical.cnv" >>keep.txt; fi
+    done
+    # A table built on another one (Big5's, Korean's) needs that one too: icupkg names
+    # what is missing, and the package is made again with it.
+    sort -u keep.txt -o keep.txt
+    rm -rf items && mkdir items && icupkg -x keep.txt -d items "$dat"
+    # The package is named after its file, and its items after the package:
+    # the same name as ICU's own, in a folder of its own.
+    mkdir trimmed
+    while ! icupkg -a keep.txt -s items new "trimmed/$dat" 2>icupkg.log; do
+      missing=$(sed -n 's/.* depends on missing item \(.*\)$/\1/p' icupkg.log)
+      if [ -z "$missing" ] || grep -qxF -f <(echo "$missing") keep.txt; then
+        cat icupkg.log >&2
+        exit 1
+      fi
+      echo "$missing" >>keep.txt
+      sort -u keep.txt -o keep.txt
+      rm -rf items && mkdir items && icupkg -x keep.txt -d items "$dat"
+    done
+    genccode --quiet --assembly gcc-mingw64 --entrypoint "icudt$major" --skip-dll-export \
+      --destdir trimmed "trimmed/$dat"
+    "$host-gcc-posix" -c "trimmed/icudt${major}l_dat.S" -o "trimmed/icudt${major}l_dat.o"
+    "$host-ar" rcs "$prefix/lib/libicudt.a" "trimmed/icudt${major}l_dat.o"
+  )
+  mark_built icu-data "$icu_data_recipe" "$version"
+}
+
 # Whether a library whose sources are fetched is still to be built.
 sources_needed() {
-  ! { built tcl && built tk && built curl "$curl_recipe" && built cpp-httplib; }
+  ! { built tcl && built tk && built curl "$curl_recipe" && built cpp-httplib &&
+    built icu "$icu_recipe" && built icu-data "$icu_data_recipe"; }
 }
 
 headers
@@ -272,6 +445,8 @@ pids=()
 (tcl; tk; tcl_tk_pkgconfig) &
 pids+=($!)
 curl &
+pids+=($!)
+(icu; icu_data) &
 pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done

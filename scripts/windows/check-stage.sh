@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the staged Windows folder: every file the program loads is there,
-# the program needs no DLL beyond Windows' own (WinHTTP among them, for the
-# proxy settings), Tcl's, Tk's and zlib's, and
-# nothing of OpenSSL is in it.
+# with the licence of every library it holds, the program needs no DLL beyond
+# Windows' own (WinHTTP among them, for the proxy settings), Tcl's, Tk's and
+# zlib's, and nothing of OpenSSL is in it.
 #
 # usage: check-stage.sh STAGE_DIR
 set -euo pipefail
@@ -13,6 +13,16 @@ for file in bin/tradutor_srt.exe bin/tcl86.dll bin/tk86.dll bin/zlib1.dll \
             lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl licencas.txt; do
   if [ ! -f "$stage/$file" ]; then
     echo "Missing from the staged folder: $file" >&2
+    status=1
+  fi
+done
+
+# The licence of every library in the program or beside it (ICU and curl
+# are linked in) is in the notice.
+for library in tcl tk zlib curl icu mingw-w64 nlohmann-json utfcpp; do
+  if [ -f "$stage/licencas.txt" ] &&
+     ! grep -qF "==================== $library ====================" "$stage/licencas.txt"; then
+    echo "licencas.txt lacks the licence of $library" >&2
     status=1
   fi
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fetches the Debian source packages of Tcl, Tk, curl and cpp-httplib into DIR, through a
+# Fetches the Debian source packages of Tcl, Tk, curl, cpp-httplib and ICU into DIR, through a
 # private apt configuration: its own source list, package lists and cache
 # under DIR, so the system's apt sources and state are never touched. The
 # mirror and keyring are the ones the system's own apt sources use.
@@ -10,14 +10,16 @@ set -euo pipefail
 
 dir=$(realpath -m "$1")
 suite=bookworm
-# Tcl and Tk at their exact Debian versions; curl and cpp-httplib at the
+# Tcl and Tk at their exact Debian versions; curl, cpp-httplib and ICU at the
 # newest Debian revision of their upstream version (it carries Debian's
-# security fixes).
+# security fixes; ICU's is the version of Debian's libicu-dev, which the Linux
+# build uses).
 wanted=(
   "tcl8.6 = 8.6.13+dfsg-2"
   "tk8.6 = 8.6.13-2"
   "curl ~ 7.88.1"
   "cpp-httplib ~ 0.11.4"
+  "icu ~ 72.1"
 )
 
 mkdir -p "$dir"/{lists/partial,cache/archives/partial,sources}
