@@ -63,6 +63,8 @@ std::span<const EncodedSample> encoded_samples() {
       {"russo.UTF-16BE-com-marca.srt", "UTF-16BE", "russo", "UTF-16BE", true, "UTF-16BE"},
       {"japones.UTF-16LE-sem-marca.srt", "UTF-16LE", "japones", "UTF-16LE", false, "UTF-16LE"},
       {"portugues.UTF-16BE-sem-marca.srt", "UTF-16BE", "portugues", "UTF-16BE", false, "UTF-16BE"},
+      // English alone: every other byte a NUL, the rest ASCII.
+      {"ingles.UTF-16LE-sem-marca.srt", "UTF-16LE", "ingles", "UTF-16LE", false, "UTF-16LE"},
       {"portugues.UTF-32LE-com-marca.srt", "UTF-32LE", "portugues", "UTF-32LE", true, "UTF-32LE"},
       {"grego.UTF-32BE-com-marca.srt", "UTF-32BE", "grego", "UTF-32BE", true, "UTF-32BE"},
       // A subtitle compressed with gzip, and a PNG picture.

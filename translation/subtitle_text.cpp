@@ -32,7 +32,12 @@ const Encoding* marked_encoding(std::string_view bytes) {
 }  // namespace
 
 SourceText read_source_text(std::string bytes) {
-  if (utf8::is_valid(bytes.begin(), bytes.end())) return {with_line_feeds(std::move(bytes)), {}};
+  // No text holds a NUL byte, and a UTF-16 or UTF-32 file without its mark
+  // whose letters are all ASCII is valid UTF-8 with NUL bytes between them:
+  // such bytes are left to the detector.
+  if (bytes.find('\0') == std::string::npos && utf8::is_valid(bytes.begin(), bytes.end())) {
+    return {with_line_feeds(std::move(bytes)), {}};
+  }
   const Encoding* marked = marked_encoding(bytes);
   const Encoding& encoding = marked != nullptr ? *marked : detect_encoding(bytes);
   std::string text = decode_strictly(bytes, encoding);

@@ -41,8 +41,8 @@ TEST(ReadSourceTextTest, Utf8IsTakenAsItIsWithEveryLineEndALineFeed) {
        "1\r\n",
        "\xEF\xBB\xBF"
        "1\n"},
-      // Whatever valid UTF-8 holds, controls and NUL included.
-      {"a\0b\x01\x7F\n"s, "a\0b\x01\x7F\n"s},
+      // Whatever valid UTF-8 holds, controls included.
+      {"a\x01b\x7F\n"s, "a\x01b\x7F\n"s},
   };
   for (const Case& c : cases) {
     const SourceText read = read_source_text(c.bytes);
@@ -126,6 +126,8 @@ TEST(ReadSourceTextTest, RefusesWhatIsNoTextOrCannotBeRead) {
        "1\0\n\0x"s,
        "o arquivo não pôde ser lido como UTF-16LE: a linha 2 tem bytes que essa codificação não "
        "admite"},
+      {"UTF-8 with a NUL byte", test::repeat(portuguese, 3) + "fim\0\n"s,
+       "o arquivo não parece ser um texto de legendas"},
       {"Latin-1 text with a NUL byte", "S\xE3o Paulo, S\xE3o Jo\xE3o\0 e Bel\xE9m\n"s,
        "o arquivo não parece ser um texto de legendas"},
       {"Latin-1 text with a control character",

@@ -49,6 +49,8 @@ encode portugues UTF-16LE UTF-16LE-com-marca bom
 encode russo UTF-16BE UTF-16BE-com-marca bom
 encode japones UTF-16LE UTF-16LE-sem-marca
 encode portugues UTF-16BE UTF-16BE-sem-marca
+# All ASCII: valid UTF-8 too, but for a NUL beside every letter.
+encode ingles UTF-16LE UTF-16LE-sem-marca
 encode portugues UTF-32LE UTF-32LE-com-marca bom
 encode grego UTF-32BE UTF-32BE-com-marca bom
 
