@@ -52,7 +52,7 @@ std::string result_of(Tcl_Interp* interp) { return text_of(Tcl_GetObjResult(inte
 }  // namespace
 
 int run_program(const char* argv0, const TranslatorSource& translators,
-                const BeforeLoop& before_loop) {
+                const BeforeLoop& before_loop, const DiskWrapper& disk) {
   int contador_tarefas = 0;
   try {
     Tcl_FindExecutable(argv0);
@@ -69,7 +69,8 @@ int run_program(const char* argv0, const TranslatorSource& translators,
     if (Tk_Init(interp.get()) != TCL_OK) {
       return fail(kNoWindow, result_of(interp.get()));
     }
-    RealFileSystem file_system;
+    RealFileSystem real_disk;
+    FileSystem& file_system = disk ? disk(real_disk) : real_disk;
     MainWindow window(interp.get(), file_system, translators, contador_tarefas);
     if (before_loop) before_loop(interp.get());
     Tk_MainLoop();

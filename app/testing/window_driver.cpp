@@ -28,6 +28,10 @@
 //       line per request it received: "request N: METHOD PATH, connection C".
 //       Closed during the batch (the window system's close, "Sair"), it
 //       prints no log, only the requests, and ends as the program does.
+//   tradutor_window_driver traduzir-lento FOLDER MS
+//       as traduzir, but each source takes MS milliseconds to open, as on a
+//       network share whose server is slow: the driver prints "slow disk:
+//       opening NAME" as each open begins, then waits.
 //
 // FOLDER is UTF-8 (on Windows, the manifest makes the command line UTF-8).
 // Should a step fail, the driver prints the error and exits with status 4;
@@ -44,12 +48,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/program.h"
 #include "app/tcl_call.h"
 #include "app/tcl_command.h"
 #include "app/tcl_text.h"
 #include "google/google_client.h"
+#include "testing/faulty_file_system.h"
 #include "testing/scripted_translator.h"
 #include "testing/trusted_fake_service.h"
 #include "translation/paths.h"
@@ -138,11 +144,25 @@ void print_requests(const tradutor::test::FakeTranslateService& service) {
   std::cout << std::flush;
 }
 
+// Makes every read of `disk` take `delay`, saying when each begins.
+void slow_reads(tradutor::test::FaultyFileSystem& disk, std::chrono::milliseconds delay,
+                int reads) {
+  for (int nth = 1; nth <= reads; ++nth) {
+    disk.before(tradutor::test::FaultyFileSystem::Operation::kRead, nth,
+                [delay](const std::filesystem::path& path) {
+                  std::cout << "slow disk: opening " << tradutor::to_utf8(path.filename()) << "\n"
+                            << std::flush;
+                  std::this_thread::sleep_for(delay);
+                });
+  }
+}
+
 int usage() {
   std::cerr << "usage: tradutor_window_driver sair\n"
                "       tradutor_window_driver screenshot FOLDER IMAGE.png\n"
                "       tradutor_window_driver traduzir FOLDER\n"
-               "       tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES [HOST]]]\n";
+               "       tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES [HOST]]]\n"
+               "       tradutor_window_driver traduzir-lento FOLDER MS\n";
   return 2;
 }
 
@@ -153,6 +173,9 @@ int run(int argc, char* argv[]) {
   // Lives until the program has ended: its clients are gone by then.
   std::optional<tradutor::test::TrustedFakeService> service;
   tradutor::app::BeforeLoop before_loop;
+  tradutor::app::DiskWrapper disk;
+  // Lives until the program has ended.
+  std::optional<tradutor::test::FaultyFileSystem> slow_disk;
   if (mode == "sair" && argc == 2) {
     before_loop = [](Tcl_Interp* interp) {
       eval_literal(interp, "after 0 {.menubar.menu_arquivo invoke 1}");
@@ -184,6 +207,14 @@ int run(int argc, char* argv[]) {
     translators =
         clients_of(argc == 6 ? reached_through(service->base_url(), argv[5]) : service->base_url());
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));
+  } else if (mode == "traduzir-lento" && argc == 4) {
+    script.transform = tradutor::test::upper_ascii;
+    const std::chrono::milliseconds delay(std::stoi(argv[3]));
+    disk = [&slow_disk, delay](tradutor::FileSystem& real) -> tradutor::FileSystem& {
+      slow_reads(slow_disk.emplace(real), delay, 1000);
+      return *slow_disk;
+    };
+    before_loop = translate_folder(tradutor::from_utf8(argv[2]));
   } else {
     return usage();
   }
@@ -195,7 +226,7 @@ int run(int argc, char* argv[]) {
   if (!translators) {
     translators = [&script](const tradutor::WaitHook&) { return script.factory(); };
   }
-  const int status = tradutor::app::run_program(argv[0], translators, with_time_limit);
+  const int status = tradutor::app::run_program(argv[0], translators, with_time_limit, disk);
   if (service) print_requests(*service);
   return status;
 }
