@@ -31,7 +31,9 @@
 //   tradutor_window_driver traduzir-lento FOLDER MS
 //       as traduzir, but each source takes MS milliseconds to open, as on a
 //       network share whose server is slow: the driver prints "slow disk:
-//       opening NAME" as each open begins, then waits.
+//       opening NAME" as each open begins, then waits. The batch starts a
+//       second after the window, so that whoever watches it from outside
+//       sees it answer before.
 //
 // FOLDER is UTF-8 (on Windows, the manifest makes the command line UTF-8).
 // Should a step fail, the driver prints the error and exits with status 4;
@@ -97,8 +99,9 @@ void save_picture(Tcl_Interp* interp, const std::filesystem::path& image) {
 
 // Answers the folder dialog with `folder`, chooses "Escolher Pasta", prints
 // the log's text, then chooses "Sair".
-tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder) {
-  return [folder](Tcl_Interp* interp) {
+tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder,
+                                           int start_after_ms = 0) {
+  return [folder, start_after_ms](Tcl_Interp* interp) {
     Tcl_SetVar2Ex(interp, "::driver_folder", nullptr, tradutor::app::path_obj(folder).get(),
                   TCL_GLOBAL_ONLY);
     eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
@@ -109,7 +112,7 @@ tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder) 
                 << std::flush;
       call(interp, {".menubar.menu_arquivo", "invoke", 1});
     });
-    eval_literal(interp, "after 0 ::driver::traduzir");
+    call(interp, {"after", start_after_ms, "::driver::traduzir"});
   };
 }
 
@@ -214,7 +217,7 @@ int run(int argc, char* argv[]) {
       slow_reads(slow_disk.emplace(real), delay, 1000);
       return *slow_disk;
     };
-    before_loop = translate_folder(tradutor::from_utf8(argv[2]));
+    before_loop = translate_folder(tradutor::from_utf8(argv[2]), 1000);
   } else {
     return usage();
   }
