@@ -185,48 +185,50 @@ Run run_batch(const std::string& driver, const Batch& batch) {
 }
 
 // Translates a folder of one subtitle through the driver, whose disk takes
-// `open_ms` to open it, pinging the window throughout; with `close_after`,
-// closes the window that long after the open began.
+// `open_ms` to open it. Without `close_after`, pings the window throughout
+// (each round trip's wait counted when it comes back, also the last); with
+// it, closes the window that long after the open began, and times the exit.
 Run run_slow_open(const std::string& driver, int open_ms, std::optional<milliseconds> close_after) {
   test::TempFolder folder;
   const fs::path subtitles = folder.path() / "legendas";
   fs::create_directory(subtitles);
   folder.write("legendas/episodio100.srt", kSubtitle);
-  const fs::path output = folder.path() / "driver.txt";
   Sender sender;
   test::ChildProcess child({driver, "traduzir-lento", subtitles.string(), std::to_string(open_ms)},
-                           {.unset = {}, .output = output});
+                           {.unset = {}, .output = folder.path() / "driver.txt"});
   Run run;
   const auto give_up = Clock::now() + std::chrono::seconds(30);
   while (!sender.round_trip(kDriverName)) {
     if (Clock::now() > give_up) throw std::runtime_error("the driver's window never answered");
     std::this_thread::sleep_for(milliseconds(10));
   }
-  Clock::time_point last_answer = Clock::now();
-  std::optional<Clock::time_point> close_at;
-  for (;;) {
-    std::this_thread::sleep_for(milliseconds(10));
-    if (close_after && !close_at &&
-        child.output().find("slow disk: opening") != std::string::npos) {
-      close_at = Clock::now() + *close_after;
+  if (close_after) {
+    while (child.output().find("slow disk: opening") == std::string::npos) {
+      if (Clock::now() > give_up) throw std::runtime_error("the driver never opened the source");
+      std::this_thread::sleep_for(milliseconds(5));
     }
-    if (close_at && Clock::now() >= *close_at) {
-      const auto closed = Clock::now();
-      if (!app::test::close_window_of(kDriverName, std::chrono::seconds(30))) {
-        throw std::runtime_error("the driver's window could not be closed");
+    std::this_thread::sleep_for(*close_after);
+    const auto closed = Clock::now();
+    if (!app::test::close_window_of(kDriverName, std::chrono::seconds(30))) {
+      throw std::runtime_error("the driver's window could not be closed");
+    }
+    run.status = child.wait(std::chrono::seconds(60));
+    run.close_to_exit_ms = ms_between(closed, Clock::now());
+  } else {
+    Clock::time_point last_answer = Clock::now();
+    for (;;) {
+      std::this_thread::sleep_for(milliseconds(10));
+      const bool answered = sender.round_trip(kDriverName);
+      const auto now = Clock::now();
+      if (answered) {
+        run.longest_gap_ms = std::max(run.longest_gap_ms, ms_between(last_answer, now));
+        last_answer = now;
+        ++run.answers;
       }
-      run.status = child.wait(std::chrono::seconds(30));
-      run.close_to_exit_ms = ms_between(closed, Clock::now());
-      break;
+      if (!answered || outputs_in(subtitles) == 1) break;
     }
-    if (outputs_in(subtitles) == 1) break;
-    if (!sender.round_trip(kDriverName)) break;  // gone
-    const auto now = Clock::now();
-    run.longest_gap_ms = std::max(run.longest_gap_ms, ms_between(last_answer, now));
-    last_answer = now;
-    ++run.answers;
+    run.status = child.wait(std::chrono::seconds(60));
   }
-  if (!run.status) run.status = child.wait(std::chrono::seconds(30));
   run.outputs = outputs_in(subtitles);
   return run;
 }
