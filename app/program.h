@@ -21,9 +21,13 @@ using BeforeLoop = std::function<void(Tcl_Interp*)>;
 using DiskWrapper = std::function<FileSystem&(FileSystem& real_disk)>;
 
 // Runs the program with `translators` as the source of translation clients
-// (given the window's keep-alive hook), files on the real disks. Returns the exit status: 0 once
-// the window is closed; 1 when Tcl/Tk cannot start or no window can be opened (there is no display,
-// say), with a Portuguese message on stderr.
+// (given the stop they watch), files on the real disks (or what `disk` puts
+// around them). Returns the exit status: 0 once the window is closed; 1 when
+// Tcl/Tk cannot start or no window can be opened (there is no display, say),
+// with a Portuguese message on stderr. When the window was closed during a
+// batch that does not end within half a second of the close, it does not
+// return: the process ends there (status 0, the standard streams flushed, no
+// destructor run).
 int run_program(const char* argv0, const TranslatorSource& translators,
                 const BeforeLoop& before_loop = {}, const DiskWrapper& disk = {});
 

@@ -6,7 +6,8 @@
 //       chooses "Arquivo -> Sair"; the exit status is the program's.
 //   tradutor_window_driver screenshot FOLDER IMAGE.png
 //       answers the folder dialog with FOLDER, chooses "Arquivo -> Escolher
-//       Pasta", saves a picture of the window (ImageMagick's import), then
+//       Pasta", saves a picture of the window once the batch has ended
+//       (ImageMagick's import), then
 //       chooses "Sair".
 //   tradutor_window_driver traduzir FOLDER
 //       answers the folder dialog with FOLDER, chooses "Arquivo -> Escolher
@@ -44,10 +45,12 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -97,8 +100,26 @@ void save_picture(Tcl_Interp* interp, const std::filesystem::path& image) {
                 tradutor::app::path_obj(image)});
 }
 
+// Chooses "Escolher Pasta", whose batch runs on the window's worker, and
+// runs `then` from the event loop once the batch has ended: once the entry
+// is enabled again, which it stays until another batch. Nothing runs when
+// the window is closed first.
+void choose_folder_then(Tcl_Interp* interp, std::function<void()> then) {
+  tradutor::app::define_command(interp, "::driver::when_done", [interp, then = std::move(then)] {
+    if (Tk_MainWindow(interp) == nullptr) return;  // closed during the batch
+    if (text_of(call(interp, {".menubar.menu_arquivo", "entrycget", 0, "-state"}).get()) !=
+        "normal") {
+      eval_literal(interp, "after 10 ::driver::when_done");
+      return;
+    }
+    then();
+  });
+  call(interp, {".menubar.menu_arquivo", "invoke", 0});
+  eval_literal(interp, "after 0 ::driver::when_done");
+}
+
 // Answers the folder dialog with `folder`, chooses "Escolher Pasta", prints
-// the log's text, then chooses "Sair".
+// the log's text once the batch has ended, then chooses "Sair".
 tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder,
                                            int start_after_ms = 0) {
   return [folder, start_after_ms](Tcl_Interp* interp) {
@@ -106,25 +127,25 @@ tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder,
                   TCL_GLOBAL_ONLY);
     eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
     tradutor::app::define_command(interp, "::driver::traduzir", [interp] {
-      call(interp, {".menubar.menu_arquivo", "invoke", 0});
-      if (Tk_MainWindow(interp) == nullptr) return;  // closed during the batch
-      std::cout << text_of(call(interp, {".process_text", "get", "1.0", "end-1c"}).get())
-                << std::flush;
-      call(interp, {".menubar.menu_arquivo", "invoke", 1});
+      choose_folder_then(interp, [interp] {
+        std::cout << text_of(call(interp, {".process_text", "get", "1.0", "end-1c"}).get())
+                  << std::flush;
+        call(interp, {".menubar.menu_arquivo", "invoke", 1});
+      });
     });
     call(interp, {"after", start_after_ms, "::driver::traduzir"});
   };
 }
 
 // The real client, each file's own, sent to `base_url` for both hosts and
-// keeping the window alive while it waits, as the program's own does.
+// watching the window's stop, as the program's own does.
 tradutor::app::TranslatorSource clients_of(const std::string& base_url) {
-  return [base_url](const tradutor::WaitHook& keep_alive) -> tradutor::TranslatorFactory {
-    return [base_url, keep_alive]() -> std::unique_ptr<tradutor::Translator> {
+  return [base_url](const std::stop_token& stop) -> tradutor::TranslatorFactory {
+    return [base_url, stop]() -> std::unique_ptr<tradutor::Translator> {
       tradutor::GoogleTranslatorOptions options;
       options.googleapis_base = base_url;
       options.clients5_base = base_url;
-      options.while_waiting = keep_alive;
+      options.stop = stop;
       return std::make_unique<tradutor::GoogleTranslator>(options);
     };
   };
@@ -191,9 +212,10 @@ int run(int argc, char* argv[]) {
                     TCL_GLOBAL_ONLY);
       eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
       tradutor::app::define_command(interp, "::driver::screenshot", [interp, image] {
-        call(interp, {".menubar.menu_arquivo", "invoke", 0});
-        save_picture(interp, image);
-        call(interp, {".menubar.menu_arquivo", "invoke", 1});
+        choose_folder_then(interp, [interp, image] {
+          save_picture(interp, image);
+          call(interp, {".menubar.menu_arquivo", "invoke", 1});
+        });
       });
       eval_literal(interp, "after 0 ::driver::screenshot");
     };
@@ -227,7 +249,7 @@ int run(int argc, char* argv[]) {
     before_loop(interp);
   };
   if (!translators) {
-    translators = [&script](const tradutor::WaitHook&) { return script.factory(); };
+    translators = [&script](const std::stop_token&) { return script.factory(); };
   }
   const int status = tradutor::app::run_program(argv[0], translators, with_time_limit, disk);
   if (service) print_requests(*service);
