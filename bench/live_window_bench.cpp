@@ -185,8 +185,9 @@ Run run_batch(const std::string& driver, const Batch& batch) {
 }
 
 // Translates a folder of one subtitle through the driver, whose disk takes
-// `open_ms` to open it. Without `close_after`, pings the window throughout
-// (each round trip's wait counted when it comes back, also the last); with
+// `open_ms` to open it. Without `close_after`, pings the window until the
+// output is there (each answer's wait counted when it comes, also the last
+// one's); with
 // it, closes the window that long after the open began, and times the exit.
 Run run_slow_open(const std::string& driver, int open_ms, std::optional<milliseconds> close_after) {
   test::TempFolder folder;
@@ -225,7 +226,12 @@ Run run_slow_open(const std::string& driver, int open_ms, std::optional<millisec
         last_answer = now;
         ++run.answers;
       }
-      if (!answered || outputs_in(subtitles) == 1) break;
+      // A round trip that failed (Tk's send gives up on a window that
+      // answers nothing for a while) is one more wait, not the end.
+      if (outputs_in(subtitles) == 1) break;
+      if (Clock::now() > give_up + std::chrono::seconds(60)) {
+        throw std::runtime_error("the driver never wrote its output");
+      }
     }
     run.status = child.wait(std::chrono::seconds(60));
   }
