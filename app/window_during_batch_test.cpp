@@ -237,7 +237,10 @@ TEST_P(ClosingDuringABatchTest, EndsTheProgramWithOnlyCompleteOutputs) {
   bool closed = false;
   service_.release(1);  // the second answer is held: the close comes meanwhile
   during_the_batch([&] {
-    if (!closed && service_.request_count() == 2) {
+    // Once the first file's lines have reached the log, which they do
+    // through the event loop.
+    if (!closed && service_.request_count() == 2 &&
+        log_text().ends_with(saved_lines_of(outputs, 1))) {
       closed = true;
       GetParam().act(interp_);
     }

@@ -24,7 +24,7 @@ const char* const kRecorders = R"tcl(
     return ok
   }
   set ::background_errors {}
-  proc bgerror {message} { lappend ::background_errors $message }
+  proc bgerror {message} { lappend ::background_errors "$message: $::errorInfo" }
 )tcl";
 
 std::string result_of(Tcl_Interp* interp) { return text_of(Tcl_GetObjResult(interp)); }
@@ -70,6 +70,10 @@ void WindowTest::SetUp() {
       interp_, disk_, [this](const std::stop_token& stop) { return translators(stop); },
       contador_tarefas_);
   eval(kRecorders);
+  // What the event loop does first in the program: Tk's own idle work of
+  // start-up (ttk's theme), which would otherwise run, in a test that
+  // destroys the window early, once the window is gone.
+  eval("update idletasks");
 }
 
 void WindowTest::TearDown() {
