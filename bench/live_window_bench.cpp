@@ -227,8 +227,12 @@ Run run_slow_open(const std::string& driver, int open_ms, std::optional<millisec
         ++run.answers;
       }
       // A round trip that failed (Tk's send gives up on a window that
-      // answers nothing for a while) is one more wait, not the end.
-      if (outputs_in(subtitles) == 1) break;
+      // answers nothing for a while) is one more wait, not the end; the
+      // wait since the last answer counts up to the output, too.
+      if (outputs_in(subtitles) == 1) {
+        run.longest_gap_ms = std::max(run.longest_gap_ms, ms_between(last_answer, Clock::now()));
+        break;
+      }
       if (Clock::now() > give_up + std::chrono::seconds(60)) {
         throw std::runtime_error("the driver never wrote its output");
       }
