@@ -145,6 +145,10 @@ TEST_F(CurlSessionSlowNetworkTest, AStopDuringATlsHandshakeThatIsNeverAnsweredLe
   std::optional<Clock::time_point> stopped_at;
   std::stop_source stop;
   CurlSession session(test_limits(), stop.get_token());
+  // A first handshake, with the service, loads the trusted certificates,
+  // which the session keeps: work of its own, not a wait, that takes seconds
+  // under the sanitizers and that no stop cuts short.
+  ASSERT_EQ(session.post_form(service_.base_url() + kPath, "q=Hello").status, 200);
   const std::jthread stopper = stop_once(stop, hello_sent, stopped_at, 200ms);
 
   EXPECT_THROW(session.post_form("https://" + peer.address() + kPath, "q=Hello"), BatchStopped);
