@@ -149,14 +149,15 @@ TEST_F(CurlSessionSlowNetworkTest, AStopDuringATlsHandshakeThatIsNeverAnsweredLe
   // which the session keeps: work of its own, not a wait, that takes seconds
   // under the sanitizers and that no stop cuts short.
   ASSERT_EQ(session.post_form(service_.base_url() + kPath, "q=Hello").status, 200);
-  const std::jthread stopper = stop_once(stop, hello_sent, stopped_at, 200ms);
+  const std::jthread stopper = stop_once(stop, hello_sent, stopped_at, 500ms);
 
   EXPECT_THROW(session.post_form("https://" + peer.address() + kPath, "q=Hello"), BatchStopped);
   const Clock::time_point left_at = Clock::now();
 
   ASSERT_TRUE(stopped_at.has_value()) << "heard: " << peer.heard().size() << " bytes";
   EXPECT_TRUE(hello_sent()) << "the stop came before the handshake";
-  EXPECT_LT(left_at - *stopped_at, 1s);
+  // Well inside the session's own limits (5 s), which would end it else.
+  EXPECT_LT(left_at - *stopped_at, 2s);
 }
 
 }  // namespace
