@@ -186,8 +186,8 @@ Run run_batch(const std::string& driver, const Batch& batch) {
 
 // Translates a folder of one subtitle through the driver, whose disk takes
 // `open_ms` to open it. Without `close_after`, pings the window until the
-// output is there (each answer's wait counted when it comes, also the last
-// one's); with
+// output is there (each answer's wait counted when it comes, and the last
+// one's up to the output's time of writing); with
 // it, closes the window that long after the open began, and times the exit.
 Run run_slow_open(const std::string& driver, int open_ms, std::optional<milliseconds> close_after) {
   test::TempFolder folder;
@@ -216,22 +216,32 @@ Run run_slow_open(const std::string& driver, int open_ms, std::optional<millisec
     run.status = child.wait(std::chrono::seconds(60));
     run.close_to_exit_ms = ms_between(closed, Clock::now());
   } else {
-    Clock::time_point last_answer = Clock::now();
+    // The wait since the last answer counts up to the output's time of
+    // writing, which the file system keeps: a round trip asked just as the
+    // driver ends after its batch fails (Tk's send gives up on it after a
+    // while), as does one asked while a window freezes; neither is the end.
+    using Wall = std::chrono::system_clock;
+    const fs::path output = subtitles / "episodio100.pt.srt";
+    Wall::time_point last_answer = Wall::now();
     for (;;) {
       std::this_thread::sleep_for(milliseconds(10));
       const bool answered = sender.round_trip(kDriverName);
-      const auto now = Clock::now();
+      const Wall::time_point now = Wall::now();
+      std::error_code error;
+      const auto written = fs::last_write_time(output, error);
+      if (!error) {
+        const Wall::time_point at = std::chrono::file_clock::to_sys(written);
+        run.longest_gap_ms =
+            std::max(run.longest_gap_ms,
+                     std::chrono::duration<double, std::milli>(at - last_answer).count());
+        break;
+      }
       if (answered) {
-        run.longest_gap_ms = std::max(run.longest_gap_ms, ms_between(last_answer, now));
+        run.longest_gap_ms =
+            std::max(run.longest_gap_ms,
+                     std::chrono::duration<double, std::milli>(now - last_answer).count());
         last_answer = now;
         ++run.answers;
-      }
-      // A round trip that failed (Tk's send gives up on a window that
-      // answers nothing for a while) is one more wait, not the end; the
-      // wait since the last answer counts up to the output, too.
-      if (outputs_in(subtitles) == 1) {
-        run.longest_gap_ms = std::max(run.longest_gap_ms, ms_between(last_answer, Clock::now()));
-        break;
       }
       if (Clock::now() > give_up + std::chrono::seconds(60)) {
         throw std::runtime_error("the driver never wrote its output");
