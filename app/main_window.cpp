@@ -2,7 +2,7 @@
 
 #include <tk.h>
 
-#include <exception>
+#include <string>
 #include <utility>
 
 #include "app/busy_look.h"
@@ -11,6 +11,7 @@
 #include "app/tcl_command.h"
 #include "translation/batch_stopped.h"
 #include "translation/folder_batch.h"
+#include "translation/paths.h"
 
 namespace tradutor::app {
 namespace {
@@ -61,7 +62,8 @@ MainWindow::MainWindow(Tcl_Interp* interp, FileSystem& file_system,
       commands_(interp),
       log_(interp, ".process_text"),
       chooser_(interp),
-      context_{log_, file_system, translators([this] { keep_alive(); }), contador_tarefas} {
+      context_{mailed_log_, file_system, translators(stop_.get_token()), contador_tarefas,
+               stop_.get_token()} {
   // The commands that start something do nothing while a batch runs: a
   // click queued before the entries were disabled, a script's invoke.
   commands_.define(kCommandAbrirSelecionarPasta, unless_busy([this] { abrir_selecionar_pasta(); }));
@@ -100,48 +102,92 @@ std::function<void()> MainWindow::unless_busy(std::function<void()> command) {
   };
 }
 
+void MainWindow::MailedLog::append(std::string_view text) {
+  mailbox_.post([&log = log_, text = std::string(text)] { log.append(text); });
+}
+
 void MainWindow::abrir_selecionar_pasta() {
-  // What ended the batch when it was neither its end nor the stop; it goes
-  // on to the command's caller once the window is done with.
-  std::exception_ptr unexpected_end;
-  {
-    batch_running_ = true;
-    struct Running {
-      bool& flag;
-      ~Running() { flag = false; }
-    } running{batch_running_};
-    const BusyLook busy(
-        interp_,
-        {{".menubar.menu_arquivo", 0}, {".menubar.menu_ajuda", 0}, {".menubar.menu_ajuda", 1}});
+  batch_running_ = true;
+  try {
+    busy_.emplace(interp_, std::vector<MenuEntry>{{".menubar.menu_arquivo", 0},
+                                                  {".menubar.menu_ajuda", 0},
+                                                  {".menubar.menu_ajuda", 1}});
+  } catch (...) {
+    batch_running_ = false;
+    throw;
+  }
+  std::optional<std::filesystem::path> carpeta_origen;
+  try {
+    choosing_folder_ = true;
+    carpeta_origen = ask_for_folder(chooser_);
+    choosing_folder_ = false;
+  } catch (...) {
+    choosing_folder_ = false;
+    end_batch();
+    // A close asked for while the dialog was open, however the dialog ended.
+    if (stop_.stop_requested()) destroy_window();
+    throw;
+  }
+  if (!carpeta_origen || stop_.stop_requested() || Tk_MainWindow(interp_) == nullptr) {
+    end_batch();
+    if (stop_.stop_requested()) destroy_window();
+    return;
+  }
+  try {
+    worker_.start([this, folder = std::move(*carpeta_origen)] { run_batch(folder); });
+  } catch (...) {
+    end_batch();
+    throw;
+  }
+}
+
+void MainWindow::run_batch(const std::filesystem::path& carpeta_origen) noexcept {
+  try {
+    translate_folder(context_, carpeta_origen);
+  } catch (const BatchStopped&) {
+    // Nothing to say: the window is gone.
+  } catch (...) {
+    // What no file's failure explains (no memory left for a line of the
+    // log, say): the batch ends with a line of its own, if it can.
     try {
-      tradutor::abrir_selecionar_pasta(context_, chooser_);
-    } catch (const BatchStopped&) {
-      // Nothing to say: the window is closing (below), or is gone already.
+      mailed_log_.append("Erro ao traduzir a pasta " + display_name(carpeta_origen) +
+                         ": ocorreu um erro inesperado.\n\n");
     } catch (...) {
-      unexpected_end = std::current_exception();
     }
   }
-  // A close asked for during the batch, however the batch ended: the one
-  // that stopped it, one that came after the hook's last call, or one that
-  // came before the batch failed on its own.
-  if (stop_requested_) quit();
-  if (unexpected_end) std::rethrow_exception(unexpected_end);
+  try {
+    mailbox_.post([this] { end_batch(); });
+  } catch (...) {
+  }
+}
+
+void MainWindow::end_batch() {
+  busy_.reset();
+  batch_running_ = false;
+}
+
+void MainWindow::quit() {
+  if (batch_running_ && !stop_.stop_requested()) {
+    stop_asked_at_ = std::chrono::steady_clock::now();
+    stop_.request_stop();
+  }
+  // Tk's folder dialog runs its own event loop inside the command; the
+  // window goes once it has returned (abrir_selecionar_pasta).
+  if (choosing_folder_) return;
+  destroy_window();
 }
 
 // Destroying the root window ends Tk_MainLoop.
-void MainWindow::quit() {
-  if (batch_running_) {
-    stop_requested_ = true;
-    return;
-  }
+void MainWindow::destroy_window() {
   if (Tk_MainWindow(interp_) != nullptr) call(interp_, {"destroy", "."});
 }
 
-void MainWindow::keep_alive() {
-  // As Tcl's update does: every event that is pending, idle work included.
-  while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0) {
+bool MainWindow::end_batch_within(std::chrono::milliseconds grace) {
+  if (!stop_.stop_requested()) {
+    stop_asked_at_ = std::chrono::steady_clock::now();
+    stop_.request_stop();
   }
-  if (stop_requested_ || Tk_MainWindow(interp_) == nullptr) throw BatchStopped();
+  return worker_.wait_until(stop_asked_at_.value_or(std::chrono::steady_clock::now()) + grace);
 }
 
 }  // namespace tradutor::app

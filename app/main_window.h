@@ -11,27 +11,35 @@
 // back into this object, so it must outlive the window's use; they are
 // removed when it goes.
 //
-// A batch runs inside its menu command, on the one thread, and keeps the
-// window alive while it waits on the service: the translation clients call
-// the window's keep-alive hook, which lets Tk handle every pending event
-// (redraws, the window system's messages, the user's scrolling). Meanwhile
-// BusyLook shows that a batch runs, and every command that would start
-// something does nothing. Closing the window or "Sair" meanwhile stops the
-// batch at the hook's next call (a BatchStopped through the core: no line,
-// no output for the file under way), and then the window goes and the
-// program ends. The window goes however the batch ends: also when it ends
-// by an error of its own before the hook is called again (the folder dialog
-// fails), which then goes on to the command's caller as before.
+// A batch runs on a worker thread of its own (BatchThread), so that the
+// window's thread runs nothing that waits: "Escolher Pasta" shows the folder
+// dialog on the window's thread, then starts the batch on the worker, which
+// makes no Tcl call. Each text the batch appends reaches the log through the
+// event loop (WindowMailbox), in order; so does the batch's end, however it
+// ends. From the command's start to that end BusyLook shows that a batch
+// runs, and the commands that would start something do nothing (one flag,
+// on the window's thread). Closing the window or "Sair" meanwhile asks the
+// batch to stop (Context::stop, which every wait of the worker watches) and
+// the window goes at once; whoever ran the event loop then gives the worker
+// a moment to end (end_batch_within), and ends the program without it when
+// it does not. The counter belongs to the worker while a batch runs.
 #pragma once
 
 #include <tcl.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
+#include "app/batch_thread.h"
+#include "app/busy_look.h"
 #include "app/text_log.h"
 #include "app/tk_folder_chooser.h"
+#include "app/window_mailbox.h"
 #include "translation/context.h"
 
 namespace tradutor::app {
@@ -39,9 +47,9 @@ namespace tradutor::app {
 inline constexpr std::string_view kWelcomeText =
     "Bem-vindo!\nPara começar, selecione acima \"Arquivo -> Escolher Pasta\"\n\n";
 
-// Makes the window's source of translation clients, given the hook they
-// must call while they wait (GoogleTranslatorOptions::while_waiting).
-using TranslatorSource = std::function<TranslatorFactory(WaitHook keep_alive)>;
+// Makes the window's source of translation clients, given the stop they
+// must watch while they wait (GoogleTranslatorOptions::stop).
+using TranslatorSource = std::function<TranslatorFactory(std::stop_token stop)>;
 
 class MainWindow {
  public:
@@ -53,6 +61,15 @@ class MainWindow {
              int& contador_tarefas);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
+
+  // Waits for a batch that runs to end, once the window is gone: asks it to
+  // stop (if no close did yet) and waits until `grace` after the stop was
+  // asked for. Whether no batch runs any more (its thread is then joined).
+  bool end_batch_within(std::chrono::milliseconds grace);
+
+  // Whether a batch runs: from "Escolher Pasta" to the end of the batch
+  // reaching the window's thread.
+  bool batch_running() const { return batch_running_; }
 
   // The log on process_text.
   Log& log() { return log_; }
@@ -74,23 +91,47 @@ class MainWindow {
     std::vector<const char*> names_;
   };
 
-  // Runs the batch; its command is guarded by unless_busy.
+  // The worker's log: each text goes to the window's thread and is
+  // appended there.
+  class MailedLog : public Log {
+   public:
+    MailedLog(WindowMailbox& mailbox, Log& log) : mailbox_(mailbox), log_(log) {}
+    void append(std::string_view text) override;
+
+   private:
+    WindowMailbox& mailbox_;
+    Log& log_;
+  };
+
+  // The folder dialog, then the batch on the worker; guarded by unless_busy.
   void abrir_selecionar_pasta();
-  // "Sair" and the window system's close: the window goes now, or, during
-  // a batch, once the batch has ended, however it ends.
+  // The batch, on the worker. Catches everything.
+  void run_batch(const std::filesystem::path& carpeta_origen) noexcept;
+  // On the window's thread, once the batch has ended (or did not start).
+  void end_batch();
+  // "Sair" and the window system's close: the window goes now (once the
+  // folder dialog has returned, if it is open), and a batch that runs is
+  // asked to stop.
   void quit();
-  // The clients' wait hook. Throws BatchStopped once the window is to go.
-  void keep_alive();
+  void destroy_window();
   // Runs `command` unless a batch runs.
   std::function<void()> unless_busy(std::function<void()> command);
 
   Tcl_Interp* interp_;
   bool batch_running_ = false;
-  bool stop_requested_ = false;
+  bool choosing_folder_ = false;
+  std::stop_source stop_;
+  std::optional<std::chrono::steady_clock::time_point> stop_asked_at_;
   Commands commands_;
   TextLog log_;
   TkFolderChooser chooser_;
+  std::optional<BusyLook> busy_;
+  // Closed before the log goes: work still queued is dropped.
+  WindowMailbox mailbox_;
+  MailedLog mailed_log_{mailbox_, log_};
   Context context_;
+  // Last: its end waits for the worker, which uses everything above.
+  BatchThread worker_;
 };
 
 }  // namespace tradutor::app

@@ -2,6 +2,9 @@
 
 #include <tk.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -49,10 +52,14 @@ constexpr const char* kNoWindow =
 
 std::string result_of(Tcl_Interp* interp) { return text_of(Tcl_GetObjResult(interp)); }
 
+// How long a batch asked to stop by a close may take to end before the
+// program ends without it.
+constexpr std::chrono::milliseconds kStopGrace{500};
+
 }  // namespace
 
 int run_program(const char* argv0, const TranslatorSource& translators,
-                const BeforeLoop& before_loop) {
+                const BeforeLoop& before_loop, const DiskWrapper& disk) {
   int contador_tarefas = 0;
   try {
     Tcl_FindExecutable(argv0);
@@ -69,10 +76,20 @@ int run_program(const char* argv0, const TranslatorSource& translators,
     if (Tk_Init(interp.get()) != TCL_OK) {
       return fail(kNoWindow, result_of(interp.get()));
     }
-    RealFileSystem file_system;
+    RealFileSystem real_disk;
+    FileSystem& file_system = disk ? disk(real_disk) : real_disk;
     MainWindow window(interp.get(), file_system, translators, contador_tarefas);
     if (before_loop) before_loop(interp.get());
     Tk_MainLoop();
+    if (!window.end_batch_within(kStopGrace)) {
+      // The worker is stuck in a system call (a disk that does not answer,
+      // say). The program ends without it, and without tearing down anything
+      // it may still use: no destructor runs from here on.
+      std::cout.flush();
+      std::cerr.flush();
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
     return 0;
   } catch (const std::exception& error) {
     return fail("Não foi possível iniciar o programa.", error.what());

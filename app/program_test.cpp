@@ -8,6 +8,7 @@
 #include <tk.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -24,6 +25,7 @@
 namespace tradutor::app::test {
 namespace {
 
+namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using tradutor::test::ChildProcess;
@@ -36,14 +38,25 @@ constexpr std::chrono::seconds kPatience{60};
 using QuitTest = WindowTest;
 
 TEST_F(QuitTest, SairDestroysTheWindowSoTheEventLoopEnds) {
-  const std::string log_before = log_text();
+  record_what_is_logged();
   ASSERT_EQ(Tk_GetNumMainWindows(), 1);
+  // Whatever Sair might save, in the working folder or the user's home,
+  // would land in the test's empty folder.
+  const fs::path working_folder = fs::current_path();
+  const char* home = std::getenv("HOME");
+  const std::string home_before = home != nullptr ? home : "";
+  fs::current_path(folder_.path());
+  setenv("HOME", folder_.path().c_str(), 1);
+
   choose(".menubar.menu_arquivo", 1);
+
+  fs::current_path(working_folder);
+  setenv("HOME", home_before.c_str(), 1);
   EXPECT_EQ(Tk_GetNumMainWindows(), 0);
   EXPECT_EQ(Tk_MainWindow(interp_), nullptr);
   if (Tk_GetNumMainWindows() == 0) Tk_MainLoop();  // returns at once
   EXPECT_THAT(sorted_names(folder_.path()), IsEmpty()) << "nothing is saved";
-  EXPECT_EQ(log_before, kWelcomeText);
+  EXPECT_EQ(logged(), "") << "nothing is said";
 }
 
 // The executables that go through run_program: the program itself, and the
@@ -150,6 +163,38 @@ TEST(ProgramExitTest, ClosingTheWindowMidBatchEndsTheProgramWithOnlyCompleteOutp
   EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(subtitles), added),
             "");
   EXPECT_THAT(child.output(), ::testing::Not(HasSubstr("Erro"))) << "nothing is said of the stop";
+}
+
+// The window system's close while the one source of the folder takes a
+// minute to open, as on a network share whose server went away: the program
+// ends within a second of the close, without waiting for the open, and
+// writes nothing.
+TEST(ProgramExitTest, ClosingTheWindowWhileASourceOpensEndsTheProgramWithinASecond) {
+  TempFolder folder;
+  const fs::path subtitles = folder.path() / "legendas";
+  fs::create_directory(subtitles);
+  folder.write("legendas/a.srt", "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n");
+  const auto before = tradutor::test::snapshot(subtitles);
+  const fs::path driver = folder.path() / "driver_closed_opening";
+  fs::create_symlink(TRADUTOR_WINDOW_DRIVER, driver);
+  ChildProcess child({driver.string(), "traduzir-lento", subtitles.string(), "60000"},
+                     {.unset = {}, .output = folder.path() / "output.txt"});
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (child.output().find("slow disk: opening a.srt") == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_THAT(child.output(), HasSubstr("slow disk: opening a.srt")) << "the batch never began";
+
+  ASSERT_TRUE(close_window_of("driver_closed_opening", kPatience));
+  const auto closed_at = std::chrono::steady_clock::now();
+  const auto status = child.wait(kPatience);
+  const auto ended_at = std::chrono::steady_clock::now();
+
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 0) << child.output();
+  EXPECT_LT(ended_at - closed_at, std::chrono::seconds(1)) << "the program waited for the open";
+  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(subtitles)), "");
 }
 
 // The window system's close while the first file's name resolution is never

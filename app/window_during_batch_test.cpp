@@ -1,9 +1,8 @@
 // The window while a batch runs, with the real client behind it and a local
 // fake of the service that holds each answer until the test lets it go:
-// what a user sees and can do meanwhile. The batch runs inside its menu command; what
-// the tests do "during" it, they do from a probe, a Tcl command on a timer,
-// which only runs because the batch lets the toolkit handle its events while
-// it waits.
+// what a user sees and can do meanwhile. The batch runs on the window's
+// worker; what the tests do "during" it, they do from a probe, a Tcl command
+// on a timer, which the event loop runs meanwhile.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <tk.h>
@@ -78,17 +77,17 @@ struct Seen {
 
 class WindowDuringBatchTest : public WindowTest {
  protected:
-  // Each file's client is a real one that keeps the window alive while it
-  // waits, as the program's own does.
-  TranslatorFactory translators(const WaitHook& keep_alive) override {
-    return [this, keep_alive]() -> std::unique_ptr<Translator> {
+  // Each file's client is a real one that watches the window's stop, as
+  // the program's own does.
+  TranslatorFactory translators(const std::stop_token& stop) override {
+    return [this, stop]() -> std::unique_ptr<Translator> {
       std::string base = service_.base_url();
       const std::string address = "127.0.0.1";
       base.replace(base.find(address), address.size(), service_host_);
       GoogleTranslatorOptions options;
       options.googleapis_base = base;
       options.clients5_base = base;
-      options.while_waiting = keep_alive;
+      options.stop = stop;
       return std::make_unique<GoogleTranslator>(options);
     };
   }
@@ -134,28 +133,6 @@ class WindowDuringBatchTest : public WindowTest {
       if (Tk_MainWindow(interp_) != nullptr) call(interp_, {"after", 10, "::test::probe"});
     });
     call(interp_, {"after", 10, "::test::probe"});
-  }
-
-  // Every text inserted into the log from now on, also once it is gone.
-  void record_what_is_logged() {
-    eval(R"tcl(
-      set ::log_commands {}
-      proc ::on_log {command op} { lappend ::log_commands $command }
-      trace add execution .process_text enter ::on_log
-    )tcl");
-  }
-  std::string logged() {
-    return eval(R"tcl(
-      join [lmap c $::log_commands {
-        expr {[lindex $c 1] eq "insert" ? [lindex $c 3] : ""}
-      }] ""
-    )tcl");
-  }
-
-  void expect_the_program_ended() {
-    EXPECT_EQ(Tk_MainWindow(interp_), nullptr) << "the window is still there";
-    EXPECT_EQ(Tk_GetNumMainWindows(), 0);
-    if (Tk_GetNumMainWindows() == 0) Tk_MainLoop();  // returns at once
   }
 
   // Every answer waits for the test's release(N): what a test sees "while
@@ -247,27 +224,8 @@ TEST_F(WindowDuringBatchTest, CommandsThatArriveDuringABatchStartNothing) {
   EXPECT_EQ(message_boxes().size(), 1u);
 }
 
-// The two ways a user closes the program mid-batch.
-struct Close {
-  const char* name;
-  std::function<void(Tcl_Interp*)> act;
-};
-void PrintTo(const Close& close, std::ostream* out) { *out << close.name; }
-const Close kCloses[] = {
-    // What Tk does when the window manager's close button sends
-    // WM_DELETE_WINDOW (on Windows, WM_CLOSE: the X or Alt+F4).
-    {"WindowSystemClose",
-     [](Tcl_Interp* interp) {
-       const TclObj handler = call(interp, {"wm", "protocol", ".", "WM_DELETE_WINDOW"});
-       if (Tcl_EvalObjEx(interp, handler.get(), TCL_EVAL_GLOBAL) != TCL_OK) {
-         ADD_FAILURE() << text_of(Tcl_GetObjResult(interp));
-       }
-     }},
-    {"Sair",
-     [](Tcl_Interp* interp) {
-       call(interp, {".menubar.menu_arquivo", "invoke", 1});
-     }},
-};
+using Close = WindowClose;
+const auto& kCloses = kWindowCloses;
 
 class ClosingDuringABatchTest : public WindowDuringBatchTest,
                                 public ::testing::WithParamInterface<Close> {};
@@ -279,7 +237,10 @@ TEST_P(ClosingDuringABatchTest, EndsTheProgramWithOnlyCompleteOutputs) {
   bool closed = false;
   service_.release(1);  // the second answer is held: the close comes meanwhile
   during_the_batch([&] {
-    if (!closed && service_.request_count() == 2) {
+    // Once the first file's lines have reached the log, which they do
+    // through the event loop.
+    if (!closed && service_.request_count() == 2 &&
+        log_text().ends_with(saved_lines_of(outputs, 1))) {
       closed = true;
       GetParam().act(interp_);
     }
@@ -302,25 +263,26 @@ TEST_P(ClosingDuringABatchTest, EndsTheProgramWithOnlyCompleteOutputs) {
 INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringABatchTest, ::testing::ValuesIn(kCloses),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
-// A close asked for before the batch's first wait (while the folder dialog
-// is open), after which the batch ends by an error of its own rather than by
-// the stop. The window goes all the same; the error still reaches the
-// command's caller, as any command's does.
-struct UnexpectedEnd {
+// A close asked for while the folder dialog is open (Tk's own dialog runs
+// an event loop inside the command): the window goes once the dialog has
+// returned, however it ends, and no batch starts. An error of the dialog
+// still reaches the command's caller, as any command's does.
+struct DialogEnd {
   const char* name;
   const char* dialog;  // the folder dialog's stand-in: closes, then what it does
-  const char* error;   // what the menu entry's command ends with
+  const char* error;   // what the menu entry's command ends with; "" for none
 };
-void PrintTo(const UnexpectedEnd& end, std::ostream* out) { *out << end.name; }
+void PrintTo(const DialogEnd& end, std::ostream* out) { *out << end.name; }
 
-class ClosingBeforeAnUnexpectedEndTest
+class ClosingDuringTheFolderDialogTest
     : public WindowDuringBatchTest,
-      public ::testing::WithParamInterface<std::tuple<Close, UnexpectedEnd>> {};
+      public ::testing::WithParamInterface<std::tuple<Close, DialogEnd>> {};
 
-TEST_P(ClosingBeforeAnUnexpectedEndTest, EndsTheProgramAllTheSame) {
+TEST_P(ClosingDuringTheFolderDialogTest, EndsTheProgramWithNoBatch) {
   const auto& [close, end] = GetParam();
   define_command(interp_, "::test::close", [this, act = close.act] { act(interp_); });
-  answer_folder_dialog(folder_.path());  // holds no subtitle
+  subtitles(1);
+  const auto before = tradutor::test::snapshot(folder_.path());
   eval(end.dialog);
 
   std::string error;
@@ -330,34 +292,39 @@ TEST_P(ClosingBeforeAnUnexpectedEndTest, EndsTheProgramAllTheSame) {
     error = failure.what();
   }
 
-  EXPECT_THAT(error, HasSubstr(end.error));
+  if (*end.error == '\0') {
+    EXPECT_EQ(error, "");
+  } else {
+    EXPECT_THAT(error, HasSubstr(end.error));
+  }
+  EXPECT_FALSE(window_->batch_running());
   expect_the_program_ended();
   EXPECT_EQ(service_.request_count(), 0u);
+  EXPECT_EQ(tradutor::test::unexpected_changes(before, tradutor::test::snapshot(folder_.path())),
+            "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ClosingBeforeAnUnexpectedEndTest,
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringTheFolderDialogTest,
                          ::testing::Combine(::testing::ValuesIn(kCloses),
                                             ::testing::Values(
                                                 // The folder dialog itself fails.
-                                                UnexpectedEnd{"TheFolderDialogFails", R"tcl(
+                                                DialogEnd{"TheDialogFails", R"tcl(
               proc tk_chooseDirectory {args} {
                 lappend ::folder_dialogs $args
                 ::test::close
                 error "o diálogo falhou"
               }
             )tcl",
-                                                              "o diálogo falhou"},
-                                                // The log is gone when the batch appends its line
-                                                // ("Nenhum arquivo .srt encontrado.").
-                                                UnexpectedEnd{"TheLogFails", R"tcl(
+                                                          "o diálogo falhou"},
+                                                // The dialog answers a folder of subtitles.
+                                                DialogEnd{"TheDialogAnswers", R"tcl(
               proc tk_chooseDirectory {args} {
                 lappend ::folder_dialogs $args
                 ::test::close
-                rename .process_text {}
                 return $::folder_answer
               }
             )tcl",
-                                                              "invalid command name"})),
+                                                          ""})),
                          [](const auto& test_case) {
                            return std::string(std::get<0>(test_case.param).name) + "_" +
                                   std::get<1>(test_case.param).name;

@@ -62,12 +62,12 @@ struct Batch {
 
 class WindowFaultTest : public WindowTest {
  protected:
-  // Each file's client is a real one, sent where base_url_ says, keeping
-  // the window alive while it waits.
-  TranslatorFactory translators(const WaitHook& keep_alive) override {
-    return [this, keep_alive]() -> std::unique_ptr<Translator> {
+  // Each file's client is a real one, sent where base_url_ says, watching
+  // the window's stop.
+  TranslatorFactory translators(const std::stop_token& stop) override {
+    return [this, stop]() -> std::unique_ptr<Translator> {
       GoogleTranslatorOptions options;
-      options.while_waiting = keep_alive;
+      options.stop = stop;
       options.googleapis_base = base_url_;
       options.clients5_base = base_url_;
       options.connect_timeout = 500ms;
@@ -99,10 +99,16 @@ class WindowFaultTest : public WindowTest {
       Batch& batch = batches[next++];
       if (batch.arm) batch.arm();
       answer_folder_dialog(batch.folder);
-      // "Escolher Pasta": the whole batch, during which the loop's events
-      // are handled too; the next batch is chosen once it is over.
+      // "Escolher Pasta": the batch runs on the window's worker while the
+      // loop goes on; the next batch is chosen once its end has reached the
+      // window.
       call(interp_, {".menubar.menu_arquivo", "invoke", 0});
-      call(interp_, {"after", 0, "::reliability::next_batch"});
+      call(interp_, {"after", 0, "::reliability::when_done"});
+    });
+    define_command(interp_, "::reliability::when_done", [this] {
+      call(interp_,
+           {"after", window_->batch_running() ? 10 : 0,
+            window_->batch_running() ? "::reliability::when_done" : "::reliability::next_batch"});
     });
     // A guard against a hang, not a measure.
     eval("after 120000 {set ::reliability_gave_up 1; destroy .}");

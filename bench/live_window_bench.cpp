@@ -19,6 +19,12 @@
 //     of 3 files;
 // 12. in a second such batch, the time from the close, a second into the
 //     second file's name resolution, to the program's exit.
+// And on a slow disk: opening the one source of a folder takes 10 s (the
+// driver's disk double sleeps, as on a network share whose server is slow),
+// the translator is the driver's scripted one:
+// 14. the longest the window went without answering, as in 9;
+// 15. in a second such batch, the time from the close, a second into the
+//     open, to the program's exit.
 // Also checked: the closed batches left only complete outputs and ended with
 // status 0.
 //
@@ -178,6 +184,75 @@ Run run_batch(const std::string& driver, const Batch& batch) {
   return run;
 }
 
+// Translates a folder of one subtitle through the driver, whose disk takes
+// `open_ms` to open it. Without `close_after`, pings the window until the
+// output is there (each answer's wait counted when it comes, and the last
+// one's up to the output's time of writing); with
+// it, closes the window that long after the open began, and times the exit.
+Run run_slow_open(const std::string& driver, int open_ms, std::optional<milliseconds> close_after) {
+  test::TempFolder folder;
+  const fs::path subtitles = folder.path() / "legendas";
+  fs::create_directory(subtitles);
+  folder.write("legendas/episodio100.srt", kSubtitle);
+  Sender sender;
+  test::ChildProcess child({driver, "traduzir-lento", subtitles.string(), std::to_string(open_ms)},
+                           {.unset = {}, .output = folder.path() / "driver.txt"});
+  Run run;
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  while (!sender.round_trip(kDriverName)) {
+    if (Clock::now() > give_up) throw std::runtime_error("the driver's window never answered");
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  if (close_after) {
+    while (child.output().find("slow disk: opening") == std::string::npos) {
+      if (Clock::now() > give_up) throw std::runtime_error("the driver never opened the source");
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    std::this_thread::sleep_for(*close_after);
+    const auto closed = Clock::now();
+    if (!app::test::close_window_of(kDriverName, std::chrono::seconds(30))) {
+      throw std::runtime_error("the driver's window could not be closed");
+    }
+    run.status = child.wait(std::chrono::seconds(60));
+    run.close_to_exit_ms = ms_between(closed, Clock::now());
+  } else {
+    // The wait since the last answer counts up to the output's time of
+    // writing, which the file system keeps: a round trip asked just as the
+    // driver ends after its batch fails (Tk's send gives up on it after a
+    // while), as does one asked while a window freezes; neither is the end.
+    using Wall = std::chrono::system_clock;
+    const fs::path output = subtitles / "episodio100.pt.srt";
+    Wall::time_point last_answer = Wall::now();
+    for (;;) {
+      std::this_thread::sleep_for(milliseconds(10));
+      const bool answered = sender.round_trip(kDriverName);
+      const Wall::time_point now = Wall::now();
+      std::error_code error;
+      const auto written = fs::last_write_time(output, error);
+      if (!error) {
+        const Wall::time_point at = std::chrono::file_clock::to_sys(written);
+        run.longest_gap_ms =
+            std::max(run.longest_gap_ms,
+                     std::chrono::duration<double, std::milli>(at - last_answer).count());
+        break;
+      }
+      if (answered) {
+        run.longest_gap_ms =
+            std::max(run.longest_gap_ms,
+                     std::chrono::duration<double, std::milli>(now - last_answer).count());
+        last_answer = now;
+        ++run.answers;
+      }
+      if (Clock::now() > give_up + std::chrono::seconds(60)) {
+        throw std::runtime_error("the driver never wrote its output");
+      }
+    }
+    run.status = child.wait(std::chrono::seconds(60));
+  }
+  run.outputs = outputs_in(subtitles);
+  return run;
+}
+
 }  // namespace
 }  // namespace tradutor::bench
 
@@ -223,9 +298,28 @@ int main(int argc, char** argv) {
     const bool slow_closed_well = slow_closed.status == 0 && slow_closed.outputs == 1;
     if (!slow_closed_well) std::printf("the closed slow batch did not end as it should\n");
 
+    const int open_ms = smoke ? 200 : 10000;
+    const Run slow_disk = run_slow_open(argv[1], open_ms, std::nullopt);
+    std::printf(
+        "a source that takes %d ms to open: %d answers, longest gap %.1f ms, %d outputs, "
+        "status %d\n",
+        open_ms, slow_disk.answers, slow_disk.longest_gap_ms, slow_disk.outputs,
+        slow_disk.status.value_or(-1));
+    const milliseconds open_close_delay(smoke ? 50 : 1000);
+    const Run slow_disk_closed = run_slow_open(argv[1], open_ms, open_close_delay);
+    std::printf(
+        "closed %lld ms into the open: exit %.1f ms after the close, status %d, %d outputs\n",
+        static_cast<long long>(open_close_delay.count()),
+        slow_disk_closed.close_to_exit_ms.value_or(-1), slow_disk_closed.status.value_or(-1),
+        slow_disk_closed.outputs);
+    const bool slow_disk_closed_well =
+        slow_disk_closed.status == 0 && slow_disk_closed.outputs == 0;
+    if (!slow_disk_closed_well)
+      std::printf("the batch closed during the open did not end as it should\n");
+
     print_figure({9, "longest time the window went unanswered, 20 requests at 1 s (ms)",
-                  fixed(alive.longest_gap_ms, 0), "<= 100",
-                  alive.longest_gap_ms <= 100 && alive.outputs == files});
+                  fixed(alive.longest_gap_ms, 0), "<= 20",
+                  alive.longest_gap_ms <= 20 && alive.outputs == files});
     const double exit_ms = closed.close_to_exit_ms.value_or(1e9);
     print_figure({10, "close request mid-batch to the program's exit (ms)", fixed(exit_ms, 0),
                   "<= 1000", exit_ms <= 1000 && closed_well});
@@ -235,6 +329,13 @@ int main(int argc, char** argv) {
     const double slow_exit_ms = slow_closed.close_to_exit_ms.value_or(1e9);
     print_figure({12, "close request during a name resolution to the program's exit (ms)",
                   fixed(slow_exit_ms, 0), "<= 1000", slow_exit_ms <= 1000 && slow_closed_well});
+    print_figure({14, "longest time the window went unanswered, a source opened in 10 s (ms)",
+                  fixed(slow_disk.longest_gap_ms, 0), "<= 100",
+                  slow_disk.longest_gap_ms <= 100 && slow_disk.outputs == 1});
+    const double open_exit_ms = slow_disk_closed.close_to_exit_ms.value_or(1e9);
+    print_figure({15, "close request while a source opens in 10 s to the program's exit (ms)",
+                  fixed(open_exit_ms, 0), "<= 1000",
+                  open_exit_ms <= 1000 && slow_disk_closed_well});
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_live_window: %s\n", error.what());

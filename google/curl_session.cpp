@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "translation/batch_stopped.h"
 #include "translation/failure.h"
 
 namespace tradutor {
@@ -49,6 +50,9 @@ std::size_t append_to_sink(char* data, std::size_t size, std::size_t count, void
   }
   return bytes;
 }
+
+// The longest the transfer's loop sleeps at once, in milliseconds.
+constexpr int kLongestPoll = 1000;
 
 long as_long(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
 
@@ -102,7 +106,7 @@ CURLcode transfer_code_of(CURLMcode code) {
 
 // For the life of one transfer, the easy handle is in the multi handle and
 // its settings for that transfer point at the caller's buffers. However the
-// transfer ends (the wait hook may throw), the handle leaves the multi
+// transfer ends (a stop throws), the handle leaves the multi
 // handle, which abandons a transfer still under way, and none of those
 // settings outlive it.
 class Attached {
@@ -161,8 +165,8 @@ TransferFailure failure_of(CURLcode code, bool too_large) {
 
 }  // namespace
 
-CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
-    : max_answer_bytes_(limits.max_answer_bytes), while_waiting_(std::move(while_waiting)) {
+CurlSession::CurlSession(const CurlLimits& limits, std::stop_token stop)
+    : max_answer_bytes_(limits.max_answer_bytes), stop_(std::move(stop)) {
   init_curl_once();
   CURLM* multi = curl_multi_init();
   if (multi == nullptr) throw Failure("não foi possível preparar a conexão com a internet");
@@ -188,7 +192,7 @@ CurlSession::CurlSession(const CurlLimits& limits, WaitHook while_waiting)
   // A transfer abandoned during its name resolution (a stop, the connect
   // time-out) leaves libcurl's resolver thread to end by itself instead of
   // waiting for it: on a network whose name server is slow or gone, that wait
-  // lasts as long as the system's resolver takes, and the hook is not called.
+  // lasts as long as the system's resolver takes, and a stop would wait too.
   curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
@@ -254,16 +258,19 @@ CurlSession::~CurlSession() {
 int CurlSession::perform() {
   auto* multi = static_cast<CURLM*>(multi_);
   auto* easy = static_cast<CURL*>(easy_);
+  // A stop, from whichever thread asks for it, wakes the poll below.
+  const std::stop_callback wake(stop_, [multi]() noexcept { curl_multi_wakeup(multi); });
   for (;;) {
+    if (stop_.stop_requested()) throw BatchStopped();
     int running = 0;
     if (const CURLcode code = transfer_code_of(curl_multi_perform(multi, &running));
         code != CURLE_OK) {
       return code;
     }
     if (running == 0) break;
-    if (while_waiting_) while_waiting_();
-    if (const CURLcode code = transfer_code_of(
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(kWaitSlice.count()), nullptr));
+    // libcurl shortens the wait to its own next time-out.
+    if (const CURLcode code =
+            transfer_code_of(curl_multi_poll(multi, nullptr, 0, kLongestPoll, nullptr));
         code != CURLE_OK) {
       return code;
     }

@@ -5,20 +5,20 @@
 // value (HttpExchange) and leaves judging it to its caller. Redirects are
 // never followed: a redirect comes back as it is, with its target. Peer and
 // host name checks of certificates are always on; nothing can turn them off.
-// A transfer runs through libcurl's multi interface, so that the session's
-// owner gets its wait hook called every kWaitSlice at most while the transfer
-// is under way (name resolution, connecting, TLS, sending, receiving).
+// A transfer runs through libcurl's multi interface, so that a stop asked
+// for while it is under way (name resolution, connecting, TLS, sending,
+// receiving) wakes it at once and abandons it.
 // Not copyable; not for use from two threads at once.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "google/proxy_choice.h"
-#include "translation/translator.h"
 
 struct curl_slist;
 
@@ -85,16 +85,12 @@ struct ProxyTalk {
   bool awaiting_answer = false;
 };
 
-// The longest a transfer waits on the network between two calls of the wait
-// hook.
-inline constexpr std::chrono::milliseconds kWaitSlice{20};
-
 class CurlSession {
  public:
-  // `while_waiting` is called while a transfer is under way; whatever it
-  // throws abandons the transfer and leaves post_form() as it is. Throws
-  // Failure when libcurl cannot make its handles.
-  explicit CurlSession(const CurlLimits& limits, WaitHook while_waiting = {});
+  // Once `stop` is asked for, a transfer under way is abandoned and
+  // post_form() throws BatchStopped. Throws Failure when libcurl cannot make
+  // its handles.
+  explicit CurlSession(const CurlLimits& limits, std::stop_token stop = {});
   ~CurlSession();
   CurlSession(const CurlSession&) = delete;
   CurlSession& operator=(const CurlSession&) = delete;
@@ -102,7 +98,7 @@ class CurlSession {
   // POSTs `form_body` (already encoded) as application/x-www-form-urlencoded
   // UTF-8 to `url`, with a desktop browser's User-Agent. Never throws for a
   // network or HTTP failure: they are in the result. Throws std::bad_alloc
-  // when the answer does not fit in memory, and what the wait hook throws.
+  // when the answer does not fit in memory, and BatchStopped on a stop.
   HttpExchange post_form(const std::string& url, std::string_view form_body);
 
   // The proxy for the next requests, until another is set (at first the
@@ -130,7 +126,7 @@ class CurlSession {
   void* easy_ = nullptr;           // the CURL handle; owned
   curl_slist* headers_ = nullptr;  // owned
   std::size_t max_answer_bytes_;
-  WaitHook while_waiting_;
+  std::stop_token stop_;
   ProxyRoute route_;  // the last set; what the exchanges report
   // What the transfer under way, or the last, said to its proxy about who
   // the user is, as libcurl's debug callback shows it.

@@ -1,12 +1,14 @@
 // Transfers on a slow network: a name resolution that takes seconds, or is
-// never answered (testing/slow_resolver.h). The wait hook keeps being called
-// through it, and neither a stop (the hook throwing), nor the connect
-// time-out, nor the session's end waits for the resolution to finish. The
-// same for a TLS handshake that is never answered.
+// never answered (testing/slow_resolver.h). A stop asked for from another
+// thread leaves at once, and neither a stop, nor the connect time-out, nor
+// the session's end waits for the resolution to finish. The same for a TLS
+// handshake that is never answered.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "testing/silent_listener.h"
 #include "testing/slow_resolver.h"
 #include "testing/trusted_fake_service.h"
+#include "translation/batch_stopped.h"
 
 namespace tradutor {
 namespace {
@@ -28,14 +31,27 @@ using ::tradutor::test::TrustedFakeService;
 constexpr const char* kPath = "/translate_a/single?client=gtx&sl=auto&tl=pt&dt=t";
 constexpr const char* kHeldName = "held.slow.test";
 
-// What the window's hook throws to stop a batch: not a Failure.
-struct Stopped {};
-
 CurlLimits test_limits() { return {5s, 10s, 5s, 1 << 20}; }
 
 bool a_name_is_held() {
   const SlowResolutions now = slow_resolutions();
   return now.begun > now.ended;
+}
+
+// Asks `stop` for a stop, from a thread of its own, once `state` holds and
+// has held for `hold`; `at` is when.
+std::jthread stop_once(std::stop_source& stop, std::function<bool()> state,
+                       std::optional<Clock::time_point>& at,
+                       std::chrono::milliseconds hold = 100ms) {
+  return std::jthread([&stop, state = std::move(state), &at, hold](const std::stop_token& end) {
+    const auto give_up = Clock::now() + 30s;
+    while (!state() && !end.stop_requested() && Clock::now() < give_up) {
+      std::this_thread::sleep_for(5ms);
+    }
+    std::this_thread::sleep_for(hold);
+    at = Clock::now();
+    stop.request_stop();
+  });
 }
 
 class CurlSessionSlowNetworkTest : public ::testing::Test {
@@ -65,20 +81,18 @@ class CurlSessionSlowNetworkTest : public ::testing::Test {
   TrustedFakeService service_;
 };
 
-TEST_F(CurlSessionSlowNetworkTest, TheHookIsCalledThroughANameResolution) {
-  // The name is answered only once the hook has been called this often
-  // while it was held, so the transfer can end well only if it was.
-  constexpr int kCallsToRelease = 25;
-  int calls_while_held = 0;
-  CurlSession session(test_limits(), [&] {
-    if (a_name_is_held() && ++calls_while_held == kCallsToRelease) release_held_names();
+TEST_F(CurlSessionSlowNetworkTest, ATransferWaitsThroughANameResolutionThatEnds) {
+  CurlSession session(test_limits());
+  std::jthread answer([](const std::stop_token& end) {
+    while (!a_name_is_held() && !end.stop_requested()) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(300ms);
+    release_held_names();
   });
 
   const HttpExchange exchange = session.post_form(url_through(kHeldName), "q=Hello");
 
   EXPECT_EQ(exchange.failure, TransferFailure::kNone) << exchange.failure_detail;
   EXPECT_EQ(exchange.status, 200);
-  EXPECT_GE(calls_while_held, kCallsToRelease);
   EXPECT_EQ(resolutions(), (SlowResolutions{1, 1}));
   EXPECT_EQ(service_.request_count(), 1u);
 }
@@ -87,14 +101,10 @@ TEST_F(CurlSessionSlowNetworkTest, AStopDuringANameResolutionLeavesWithoutWaitin
   std::optional<Clock::time_point> stopped_at;
   std::optional<Clock::time_point> left_at;
   {
-    int calls_while_held = 0;
-    CurlSession session(test_limits(), [&] {
-      if (a_name_is_held() && ++calls_while_held == 5) {
-        stopped_at = Clock::now();
-        throw Stopped();
-      }
-    });
-    EXPECT_THROW(session.post_form(url_through(kHeldName), "q=Hello"), Stopped);
+    std::stop_source stop;
+    CurlSession session(test_limits(), stop.get_token());
+    const std::jthread stopper = stop_once(stop, a_name_is_held, stopped_at);
+    EXPECT_THROW(session.post_form(url_through(kHeldName), "q=Hello"), BatchStopped);
     left_at = Clock::now();
     // The session ends here, with its resolution still held.
   }
@@ -109,15 +119,11 @@ TEST_F(CurlSessionSlowNetworkTest, AStopDuringANameResolutionLeavesWithoutWaitin
 TEST_F(CurlSessionSlowNetworkTest, TheConnectTimeOutDuringANameResolutionWaitsNoLonger) {
   CurlLimits limits = test_limits();
   limits.connect_timeout = 300ms;
-  int calls_while_held = 0;
-  CurlSession session(limits, [&] {
-    if (a_name_is_held()) ++calls_while_held;
-  });
+  CurlSession session(limits);
 
   const HttpExchange exchange = session.post_form(url_through(kHeldName), "q=Hello");
 
   EXPECT_EQ(exchange.failure, TransferFailure::kTimedOut) << exchange.failure_detail;
-  EXPECT_GT(calls_while_held, 0);
   EXPECT_EQ(resolutions(), (SlowResolutions{1, 0})) << "the time-out waited for the name";
 
   // The same session still reaches the service once names are answered.
@@ -127,9 +133,9 @@ TEST_F(CurlSessionSlowNetworkTest, TheConnectTimeOutDuringANameResolutionWaitsNo
   EXPECT_EQ(next.status, 200);
 }
 
-// The TLS handshake runs on the program's own socket: a peer that never
-// answers it keeps the hook called, and a stop leaves at once.
-TEST_F(CurlSessionSlowNetworkTest, TheHookIsCalledThroughATlsHandshakeThatIsNeverAnswered) {
+// The TLS handshake runs on the program's own socket: a stop while a peer
+// never answers it leaves at once.
+TEST_F(CurlSessionSlowNetworkTest, AStopDuringATlsHandshakeThatIsNeverAnsweredLeavesAtOnce) {
   tradutor::test::SilentListener peer;
   // A TLS record of the handshake, the client's hello.
   const auto hello_sent = [&] {
@@ -137,19 +143,21 @@ TEST_F(CurlSessionSlowNetworkTest, TheHookIsCalledThroughATlsHandshakeThatIsNeve
     return heard.size() >= 6 && heard[0] == '\x16' && heard[5] == '\x01';
   };
   std::optional<Clock::time_point> stopped_at;
-  int calls_after_hello = 0;
-  CurlSession session(test_limits(), [&] {
-    if (hello_sent() && ++calls_after_hello == 10) {
-      stopped_at = Clock::now();
-      throw Stopped();
-    }
-  });
+  std::stop_source stop;
+  CurlSession session(test_limits(), stop.get_token());
+  // A first handshake, with the service, loads the trusted certificates,
+  // which the session keeps: work of its own, not a wait, that takes seconds
+  // under the sanitizers and that no stop cuts short.
+  ASSERT_EQ(session.post_form(service_.base_url() + kPath, "q=Hello").status, 200);
+  const std::jthread stopper = stop_once(stop, hello_sent, stopped_at, 500ms);
 
-  EXPECT_THROW(session.post_form("https://" + peer.address() + kPath, "q=Hello"), Stopped);
+  EXPECT_THROW(session.post_form("https://" + peer.address() + kPath, "q=Hello"), BatchStopped);
   const Clock::time_point left_at = Clock::now();
 
   ASSERT_TRUE(stopped_at.has_value()) << "heard: " << peer.heard().size() << " bytes";
-  EXPECT_LT(left_at - *stopped_at, 1s);
+  EXPECT_TRUE(hello_sent()) << "the stop came before the handshake";
+  // Well inside the session's own limits (5 s), which would end it else.
+  EXPECT_LT(left_at - *stopped_at, 2s);
 }
 
 }  // namespace

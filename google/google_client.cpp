@@ -2,12 +2,13 @@
 
 #include <utf8.h>
 
-#include <algorithm>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "google/exchange_verdict.h"
 #include "google/white_space_edges.h"
+#include "translation/batch_stopped.h"
 #include "translation/failure.h"
 
 namespace tradutor {
@@ -18,15 +19,24 @@ CurlLimits limits_of(const GoogleTranslatorOptions& options) {
           options.max_answer_bytes};
 }
 
-// Sleeps for `pause` in slices, calling `while_waiting` before each.
-void wait_out(std::chrono::milliseconds pause, const WaitHook& while_waiting) {
-  const auto end = std::chrono::steady_clock::now() + pause;
-  for (;;) {
-    if (while_waiting) while_waiting();
-    const auto left = end - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) return;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kWaitSlice));
+// Sleeps for `pause`; throws BatchStopped as soon as `stop` is asked for.
+void wait_out(std::chrono::milliseconds pause, const std::stop_token& stop) {
+  std::mutex mutex;
+  std::condition_variable_any never;
+  std::unique_lock<std::mutex> lock(mutex);
+  never.wait_for(lock, stop, pause, [] { return false; });
+  if (stop.stop_requested()) throw BatchStopped();
+}
+
+// The reason for a network failure that ends a request, told the part the
+// proxy's discovery may have had in it.
+std::string network_reason(std::string reason, const ProxyMemory& proxies) {
+  if (proxies.script_unanswered()) {
+    reason +=
+        " (o script de configuração do proxy da rede não respondeu, e sem ele a conexão "
+        "direta também falhou)";
   }
+  return reason;
 }
 
 }  // namespace
@@ -36,11 +46,13 @@ GoogleTranslator::GoogleTranslator(GoogleTranslatorOptions options,
                                    std::shared_ptr<ProxyMemory> proxies)
     : options_(std::move(options)),
       memory_(memory ? std::move(memory) : std::make_shared<EndpointMemory>()),
-      proxies_(proxies ? std::move(proxies) : std::make_shared<ProxyMemory>(options_.find_proxy)),
-      session_(limits_of(options_), options_.while_waiting) {
+      proxies_(proxies ? std::move(proxies)
+                       : std::make_shared<ProxyMemory>(options_.find_proxy,
+                                                       options_.proxy_discovery_limit)),
+      session_(limits_of(options_), options_.stop) {
   if (!options_.pause) {
-    options_.pause = [while_waiting = options_.while_waiting](std::chrono::milliseconds pause) {
-      wait_out(pause, while_waiting);
+    options_.pause = [stop = options_.stop](std::chrono::milliseconds pause) {
+      wait_out(pause, stop);
     };
   }
 }
@@ -73,7 +85,7 @@ std::string GoogleTranslator::request_translation(std::string_view inner, std::s
     const GoogleEndpoint& endpoint = kGoogleEndpoints[index];
     const std::string& base =
         endpoint.on_clients5 ? options_.clients5_base : options_.googleapis_base;
-    session_.use_route(proxies_->route_for(base, options_.while_waiting));
+    session_.use_route(proxies_->route_for(base, options_.stop));
     std::string url = base;
     url.append(endpoint.path).append(tl).append(endpoint.rest);
 
@@ -85,7 +97,9 @@ std::string GoogleTranslator::request_translation(std::string_view inner, std::s
       }
       if (verdict.kind == Kind::kFailed) throw Failure(verdict.text);
       if (verdict.kind == Kind::kNetworkFailure) {
-        if (network_retries == options_.retry_pauses.size()) throw Failure(verdict.text);
+        if (network_retries == options_.retry_pauses.size()) {
+          throw Failure(network_reason(std::move(verdict.text), *proxies_));
+        }
         options_.pause(options_.retry_pauses[network_retries++]);
         continue;
       }
@@ -101,7 +115,7 @@ std::string GoogleTranslator::request_translation(std::string_view inner, std::s
 
 TranslatorFactory google_translator_factory(GoogleTranslatorOptions options) {
   auto memory = std::make_shared<EndpointMemory>();
-  auto proxies = std::make_shared<ProxyMemory>(options.find_proxy);
+  auto proxies = std::make_shared<ProxyMemory>(options.find_proxy, options.proxy_discovery_limit);
   return [options = std::move(options), memory, proxies]() -> std::unique_ptr<Translator> {
     return std::make_unique<GoogleTranslator>(options, memory, proxies);
   };

@@ -29,10 +29,12 @@
 //
 // All requests of one client go through one libcurl handle, so they share
 // one kept-alive connection per host. Each host is reached the way the
-// system's proxy settings say, found once per run (ProxyMemory). While it
-// waits, on the network or out a pause, the client calls its owner's wait
-// hook often (while_waiting). Every failure is a Failure whose message is a
-// Portuguese phrase for the log.
+// system's proxy settings say, found once per run (ProxyMemory); when that
+// search gave no answer in time and the direct way fails too, the reason
+// says that the network's proxy script did not answer. Every wait (the
+// network, a pause, the proxy's discovery) ends at once when the owner's
+// stop is asked for, with BatchStopped. Every failure is a Failure whose
+// message is a Portuguese phrase for the log.
 #pragma once
 
 #include <array>
@@ -40,6 +42,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,16 +104,17 @@ struct GoogleTranslatorOptions {
       std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(7)};
   // The pause before each new try on the same endpoint after a server error.
   std::vector<std::chrono::milliseconds> server_error_pauses = {std::chrono::seconds(2)};
-  // Called every kWaitSlice at most while a request is under way and while
-  // a pause is waited out. Whatever it throws abandons the request under
-  // way and leaves translate() as it is.
-  WaitHook while_waiting;
-  // How a pause is waited out; when empty, by sleeping in slices of
-  // kWaitSlice with while_waiting called between them.
+  // Once asked for, the request under way is abandoned and translate()
+  // throws BatchStopped, whatever it was waiting on.
+  std::stop_token stop;
+  // How a pause is waited out; when empty, by sleeping until the pause is
+  // over or the stop is asked for.
   std::function<void(std::chrono::milliseconds)> pause;
   // Finds the proxy route to each host, once per run (see ProxyMemory); the
   // system's settings when empty.
   ProxyFinder find_proxy;
+  // How long finding the route may take before the run goes direct.
+  std::chrono::milliseconds proxy_discovery_limit = kProxyDiscoveryLimit;
 };
 
 class GoogleTranslator final : public Translator {

@@ -2,6 +2,7 @@
 // (testing/connect_proxy.h) in front of the fake service (over HTTPS on
 // Windows), the route found from Windows-style manual settings by the proxy
 // choice. "<-loopback>" lets the fake's own 127.0.0.1 go through the proxy.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,8 +14,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "testing/service_reasons.h"
 #include "testing/temp_folder.h"
 #include "testing/trusted_fake_service.h"
+#include "translation/batch_stopped.h"
 #include "translation/folder_batch.h"
 #include "translation/real_file_system.h"
 
@@ -407,8 +411,6 @@ TEST_F(ProxyClientTest, FindsEachHostsRouteOncePerRun) {
                                                          {client_options.clients5_base, 1}}));
 }
 
-struct Stop {};
-
 TEST_F(ProxyClientTest, AStopWhileTheRouteIsFoundLeavesAtOnceAndRemembersNothing) {
   auto findings = std::make_shared<Findings>();
   std::promise<void> let_go;
@@ -419,28 +421,100 @@ TEST_F(ProxyClientTest, AStopWhileTheRouteIsFoundLeavesAtOnceAndRemembersNothing
     findings->go.wait();
     return direct_route();
   };
-  bool stopping = true;
-  client_options.while_waiting = [&stopping] {
-    if (stopping) throw Stop{};
-  };
-  const TranslatorFactory factory = google_translator_factory(client_options);
-
-  // The finding blocks until after the stop has left.
-  EXPECT_THROW(factory()->translate(kText, "pt"), Stop);
-  let_go.set_value();
-  EXPECT_EQ(service_.request_count(), 0u);
+  std::stop_source stop;
+  client_options.stop = stop.get_token();
   const std::string& base = client_options.googleapis_base;
-  {
+  std::jthread stopper([&] {
     std::unique_lock<std::mutex> lock(findings->mutex);
     findings->counted.wait(lock, [&] { return findings->count[base] == 1; });
-  }
+    stop.request_stop();
+  });
 
-  // Nothing was remembered: the next client finds the route again.
-  stopping = false;
+  // The finding blocks until after the stop has left.
+  EXPECT_THROW(google_translator_factory(client_options)()->translate(kText, "pt"), BatchStopped);
+  let_go.set_value();
+  EXPECT_EQ(service_.request_count(), 0u);
+  stopper.join();
+
+  // Nothing was remembered: a client of the same run finds the route again
+  // (this one is not stopped).
+  client_options.stop = {};
+  const TranslatorFactory factory = google_translator_factory(client_options);
   EXPECT_EQ(factory()->translate(kText, "pt"), translated(kText));
   const std::lock_guard<std::mutex> lock(findings->mutex);
   EXPECT_EQ(findings->count[base], 2);
 }
+
+TEST_F(ProxyClientTest, ADiscoveryWithNoAnswerInTimeGoesDirectForTheRestOfTheRun) {
+  auto findings = std::make_shared<Findings>();
+  std::promise<void> let_go;
+  findings->go = let_go.get_future().share();
+  GoogleTranslatorOptions client_options = options();
+  const test::TrustedFakeService clients5;
+  client_options.clients5_base = clients5.base_url();
+  // A setup script whose server takes the connection and never answers.
+  client_options.find_proxy = [findings](const std::string& base_url) {
+    findings->add(base_url);
+    findings->go.wait();
+    return direct_route();
+  };
+  client_options.proxy_discovery_limit = 300ms;
+  service_.fail_host(test::FakeHost::kGoogleapis, Fault::http_status(429));
+  const TranslatorFactory factory = google_translator_factory(client_options);
+
+  const auto began = std::chrono::steady_clock::now();
+  for (int file = 0; file < 3; ++file) {
+    EXPECT_EQ(factory()->translate(kText, "pt"), translated(kText));
+  }
+  const auto waited = std::chrono::steady_clock::now() - began;
+  let_go.set_value();
+
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 3s) << "the discovery was waited for more than once";
+  EXPECT_EQ(clients5.request_count(), 3u) << "every file reached the service directly";
+  const std::lock_guard<std::mutex> lock(findings->mutex);
+  EXPECT_EQ(findings->count, (std::map<std::string, int>{{client_options.googleapis_base, 1}}))
+      << "the other host was never asked for";
+}
+
+// When the direct way fails too, the reason says why it was taken.
+struct DirectFailure {
+  const char* name;
+  bool discovery_answers;
+  bool reason_names_the_script;
+};
+
+class ProxyDiscoveryReasonTest : public ProxyClientTest,
+                                 public ::testing::WithParamInterface<DirectFailure> {};
+
+TEST_P(ProxyDiscoveryReasonTest, NamesTheScriptOnlyWhenItDidNotAnswer) {
+  auto go = std::make_shared<std::promise<void>>();
+  GoogleTranslatorOptions client_options = options();
+  // Nothing listens there: no connection.
+  client_options.googleapis_base = "http://127.0.0.1:1";
+  client_options.clients5_base = "http://127.0.0.1:1";
+  client_options.find_proxy = [answers = GetParam().discovery_answers,
+                               done = go->get_future().share()](const std::string&) {
+    if (!answers) done.wait();
+    return direct_route();
+  };
+  client_options.proxy_discovery_limit = 200ms;
+
+  const std::string reason =
+      failure_of([&] { GoogleTranslator(client_options).translate(kText, "pt"); });
+  go->set_value();
+
+  EXPECT_THAT(reason, ::testing::StartsWith("sem conexão com o serviço de tradução"));
+  EXPECT_EQ(
+      reason.find("o script de configuração do proxy da rede não respondeu") != std::string::npos,
+      GetParam().reason_names_the_script)
+      << reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(Discoveries, ProxyDiscoveryReasonTest,
+                         ::testing::Values(DirectFailure{"Answered", true, false},
+                                           DirectFailure{"Unanswered", false, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace tradutor

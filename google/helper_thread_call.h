@@ -1,13 +1,13 @@
-// call_on_helper_thread: a call that can block for seconds (finding the
-// proxy through WPAD or a setup script, libproxy), run on a short-lived
-// helper thread of its own while the calling thread waits for it through its
-// wait hook, as it waits for a transfer.
+// call_with_time_limit: a call that can block for long (finding the proxy
+// through WPAD or a setup script with libproxy, which has no time limit of
+// its own) run on a short-lived helper thread, so that its caller can give up
+// on it: when `limit` has passed, or at once when its stop is asked for.
 //
 // The helper touches nothing but the call (which owns its inputs: it is
-// moved into the helper's state) and its own result; the calling thread and
-// the helper share that state by shared ownership, so whichever is last
-// destroys it. What the hook throws leaves at once: the helper is left to
-// finish alone (it is detached), and its result is dropped with the state.
+// moved into the helper's state) and its own result; the caller and the
+// helper share that state by shared ownership, so whichever is last destroys
+// it. A call given up on is left to finish alone (the helper is detached),
+// and its result is dropped with the state.
 #pragma once
 
 #include <chrono>
@@ -17,11 +17,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-#include "translation/translator.h"
+#include "translation/batch_stopped.h"
 
 namespace tradutor {
 
@@ -31,7 +32,7 @@ template <typename Result>
 struct Shared {
   std::function<Result()> call;
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable_any finished;
   bool done = false;
   std::optional<Result> result;
   std::exception_ptr error;
@@ -56,13 +57,13 @@ void run(Shared<Result>& shared) noexcept {
 }  // namespace helper_thread_detail
 
 // Runs `call` on a helper thread and returns its result (or throws what it
-// threw), calling `while_waiting` (when not empty) before each wait of at
-// most `slice` until the call is done. Whatever `while_waiting` throws
-// leaves at once, the call still under way. Should no thread be had, the
-// call runs on this thread.
+// threw); nothing when it has not returned within `limit`. Throws
+// BatchStopped as soon as `stop` is asked for while it waits. Should no
+// thread be had, the call runs on this thread, with no limit.
 template <typename Result>
-Result call_on_helper_thread(std::function<Result()> call, const WaitHook& while_waiting,
-                             std::chrono::milliseconds slice = std::chrono::milliseconds(20)) {
+std::optional<Result> call_with_time_limit(std::function<Result()> call,
+                                           std::chrono::milliseconds limit,
+                                           const std::stop_token& stop) {
   using Shared = helper_thread_detail::Shared<Result>;
   auto shared = std::make_shared<Shared>();
   shared->call = std::move(call);
@@ -72,16 +73,12 @@ Result call_on_helper_thread(std::function<Result()> call, const WaitHook& while
     helper_thread_detail::run(*shared);
   }
   std::unique_lock<std::mutex> lock(shared->mutex);
-  while (!shared->done) {
-    if (while_waiting) {
-      lock.unlock();
-      while_waiting();
-      lock.lock();
-    }
-    shared->finished.wait_for(lock, slice, [&shared] { return shared->done; });
+  if (!shared->finished.wait_for(lock, stop, limit, [&shared] { return shared->done; })) {
+    if (stop.stop_requested()) throw BatchStopped();
+    return std::nullopt;
   }
   if (shared->error) std::rethrow_exception(shared->error);
-  return std::move(*shared->result);
+  return std::move(shared->result);
 }
 
 }  // namespace tradutor

@@ -1,7 +1,7 @@
 // Windows' per-user proxy settings (WinINet's, as Settings -> Rede e
 // Internet -> Proxy writes them), read through WinHTTP; for auto-detection
 // (WPAD) or a setup script, WinHTTP downloads and runs the script and says
-// what it gives for the address.
+// what it gives for the address, within time-outs of its own.
 #include <utf8.h>
 #include <windows.h>
 #include <winhttp.h>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "google/system_proxy.h"
 #include "google/system_proxy_platform.h"
 
 namespace tradutor::platform {
@@ -61,8 +62,10 @@ std::optional<std::string> script_answer(const std::string& url,
       WinHttpOpen(L"Tradutor", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                   WINHTTP_NO_PROXY_BYPASS, 0));
   if (session == nullptr) return std::nullopt;
-  // Each step of the script's download at most 10 s.
-  WinHttpSetTimeouts(session.get(), 10000, 10000, 10000, 10000);
+  // Name resolution, connecting, sending and receiving 2.5 s each: a script
+  // whose server takes the connection and never answers is given up within
+  // the 10 s that the client waits for the proxy's discovery at most.
+  WinHttpSetTimeouts(session.get(), 2500, 2500, 2500, 2500);
 
   WINHTTP_AUTOPROXY_OPTIONS options{};
   if (settings.auto_detect) {
@@ -80,6 +83,7 @@ std::optional<std::string> script_answer(const std::string& url,
   const std::wstring address = wide_of(url);
   WINHTTP_PROXY_INFO info{};
   if (WinHttpGetProxyForUrl(session.get(), address.c_str(), &options, &info) == FALSE) {
+    if (GetLastError() == ERROR_WINHTTP_TIMEOUT) throw ProxyScriptSilent();
     return std::nullopt;
   }
   const GlobalText proxy(info.lpszProxy);

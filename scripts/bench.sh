@@ -37,5 +37,5 @@ echo
 awk -F'\t' '
   BEGIN { printf "%-3s %-72s %10s %9s  %s\n", "#", "figure", "measured", "target", "" }
   $1 == "FIGURE" { printf "%-3s %-72s %10s %9s  %s\n", $2, $3, $4, $5, $6; rows++ }
-  END { if (rows != 14) printf "\n%d figure lines instead of 14: see the report\n", rows }
+  END { if (rows != 16) printf "\n%d figure lines instead of 16: see the report\n", rows }
 ' "$report"

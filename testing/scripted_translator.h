@@ -24,7 +24,7 @@ struct Script {
   std::optional<int> fail_on_request;
   std::string failure_reason = "o serviço de tradução falhou";
   // When set, the request with this number throws BatchStopped instead, as
-  // the wait hook does when the program is closed mid-batch.
+  // the real client does when the batch's stop is asked for while it waits.
   std::optional<int> stop_on_request;
 
   // What happened.

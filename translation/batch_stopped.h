@@ -1,8 +1,10 @@
 // BatchStopped: what a batch is stopped with when the program is closed while
-// it runs. It is thrown from the wait hook (see translator.h) by whoever owns
-// the batch, passes through the core without a line in the log (it is not a
-// Failure), abandons the file under way before anything of it is written, and
-// is caught again by the owner, which then ends the program.
+// it runs. Whatever waits on the batch's behalf (a translation client on the
+// network or in a pause, the batch between files and before a write) throws
+// it once the batch's stop is asked for (Context::stop); it passes through
+// the core without a line in the log (it is not a Failure), abandons the file
+// under way before anything of it is written, and is caught by whoever runs
+// the batch.
 #pragma once
 
 #include <exception>

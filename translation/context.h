@@ -3,6 +3,8 @@
 // outlive every call that is given the context.
 #pragma once
 
+#include <stop_token>
+
 #include "translation/file_system.h"
 #include "translation/log.h"
 #include "translation/translator.h"
@@ -15,6 +17,10 @@ struct Context {
   TranslatorFactory make_translator;
   // Output files written since start-up, over all batches; never reset.
   int& contador_tarefas;
+  // Asked for when the program is closed during a batch: the batch then
+  // stops between files and before a write, with BatchStopped. The clients
+  // of make_translator watch the same stop while they wait.
+  std::stop_token stop = {};
 };
 
 }  // namespace tradutor

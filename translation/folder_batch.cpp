@@ -35,11 +35,17 @@ std::optional<std::string> reason_it_failed(Work&& work) {
 
 }  // namespace
 
-void abrir_selecionar_pasta(const Context& context, FolderChooser& chooser) {
-  const std::optional<std::filesystem::path> carpeta_origen =
+std::optional<std::filesystem::path> ask_for_folder(FolderChooser& chooser) {
+  std::optional<std::filesystem::path> carpeta_origen =
       chooser.choose("Selecionar Pasta com Arquivos .srt");
-  if (!carpeta_origen || carpeta_origen->empty()) return;
-  translate_folder(context, *carpeta_origen);
+  if (!carpeta_origen || carpeta_origen->empty()) return std::nullopt;
+  return carpeta_origen;
+}
+
+void abrir_selecionar_pasta(const Context& context, FolderChooser& chooser) {
+  if (const auto carpeta_origen = ask_for_folder(chooser)) {
+    translate_folder(context, *carpeta_origen);
+  }
 }
 
 void translate_folder(const Context& context, const std::filesystem::path& carpeta_origen) {
@@ -66,6 +72,7 @@ void translate_folder(const Context& context, const std::filesystem::path& carpe
     return;
   }
   for (const auto& name : archivos_a_traducir) {
+    if (context.stop.stop_requested()) throw BatchStopped();
     const std::filesystem::path archivo_entrada = carpeta_origen / name;
     if (auto reason =
             reason_it_failed([&] { traducir_archivo(context, archivo_entrada, lang, ext); })) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <new>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 
 #include "testing/faulty_file_system.h"
@@ -248,6 +249,47 @@ TEST_F(FolderBatchTest, AStopLeavesTheBatchWithoutALineOrTheFileUnderWay) {
   script.stop_on_request.reset();
   run_batch(folder.path());
   EXPECT_TRUE(log.text().ends_with(summary_line(3)));
+}
+
+// The batch's own stop (Context::stop), asked for at two moments: during a
+// file's last request, whose answer then comes back all the same, and during
+// a file's write, which the stop does not cut.
+TEST_F(FolderBatchTest, TheBatchsStopLeavesTheFileUnderWayUnwrittenAndStartsNoOther) {
+  struct Case {
+    const char* name;
+    bool during_the_write;  // else during the request
+    int outputs;
+  };
+  for (const Case& moment :
+       {Case{"during the request", false, 0}, Case{"during the write", true, 1}}) {
+    SCOPED_TRACE(moment.name);
+    const test::TempFolder here;
+    for (const char* name : {"a.srt", "b.srt"})
+      here.write(name, "1\n00:00:01,000 --> 00:00:02,000\nhi\n");
+    std::stop_source stop;
+    test::Script stopping;
+    test::FaultyFileSystem disk(file_system);
+    if (moment.during_the_write) {
+      disk.before(Operation::kWriteNew, 1, [&stop](const fs::path&) { stop.request_stop(); });
+    } else {
+      stopping.transform = [&stop](std::string_view text) {
+        stop.request_stop();
+        return std::string(text);
+      };
+    }
+    test::RecordingLog quiet;
+    int count = 0;
+
+    EXPECT_THROW(translate_folder(Context{quiet, disk, stopping.factory(), count, stop.get_token()},
+                                  here.path()),
+                 BatchStopped);
+
+    EXPECT_EQ(stopping.clients_made, 1) << "the second file was started";
+    EXPECT_EQ(count, moment.outputs);
+    EXPECT_EQ(sorted_names(here.path()).size(), 2u + static_cast<std::size_t>(moment.outputs))
+        << "an output for the file under way, or a temporary file";
+    EXPECT_EQ(quiet.appends().size(), moment.outputs == 0 ? 0u : 2u) << quiet.text();
+  }
 }
 
 // What reaches the batch without a reason of its own (no memory left, an

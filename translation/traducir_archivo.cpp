@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "translation/batch_stopped.h"
 #include "translation/names.h"
 #include "translation/paths.h"
 #include "translation/repair.h"
@@ -57,6 +58,8 @@ void traducir_archivo(const Context& context, const std::filesystem::path& archi
     texto_traducido = translate_text(context, *translator, texto, lang);
   }  // The source's text is no longer needed: free it before the repaired copy is made.
   texto_traducido = repair_punctuation(texto_traducido);
+  // A stop that came during the last request: the file gets nothing.
+  if (context.stop.stop_requested()) throw BatchStopped();
   context.file_system.write_new(names.archivo_destino,
                                 with_line_ends(std::move(texto_traducido), kSystemLineEnd));
 

@@ -8,6 +8,8 @@
 // breaks, repairs the time lines, writes the output (UTF-8) without ever
 // replacing a file, logs where it went and adds 1 to the counter.
 // Throws Failure on any error; the log then holds no line for it yet.
+// Throws BatchStopped, before anything is written, once Context::stop is
+// asked for.
 #pragma once
 
 #include <filesystem>

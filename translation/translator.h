@@ -21,11 +21,4 @@ class Translator {
 // Makes a new client; called once per file.
 using TranslatorFactory = std::function<std::unique_ptr<Translator>()>;
 
-// What a client calls, again and again, while it waits on the service (a
-// transfer under way, a pause before a new try), so that its owner can go on
-// with other work meanwhile: the desktop program keeps its window alive with
-// it. It may throw (BatchStopped) to abandon the wait; the exception then
-// leaves translate() as it is. An empty hook is never called.
-using WaitHook = std::function<void()>;
-
 }  // namespace tradutor

@@ -6,7 +6,8 @@
 //       chooses "Arquivo -> Sair"; the exit status is the program's.
 //   tradutor_window_driver screenshot FOLDER IMAGE.png
 //       answers the folder dialog with FOLDER, chooses "Arquivo -> Escolher
-//       Pasta", saves a picture of the window (ImageMagick's import), then
+//       Pasta", saves a picture of the window once the batch has ended
+//       (ImageMagick's import), then
 //       chooses "Sair".
 //   tradutor_window_driver traduzir FOLDER
 //       answers the folder dialog with FOLDER, chooses "Arquivo -> Escolher
@@ -28,6 +29,12 @@
 //       line per request it received: "request N: METHOD PATH, connection C".
 //       Closed during the batch (the window system's close, "Sair"), it
 //       prints no log, only the requests, and ends as the program does.
+//   tradutor_window_driver traduzir-lento FOLDER MS
+//       as traduzir, but each source takes MS milliseconds to open, as on a
+//       network share whose server is slow: the driver prints "slow disk:
+//       opening NAME" as each open begins, then waits. The batch starts a
+//       second after the window, so that whoever watches it from outside
+//       sees it answer before.
 //
 // FOLDER is UTF-8 (on Windows, the manifest makes the command line UTF-8).
 // Should a step fail, the driver prints the error and exits with status 4;
@@ -38,18 +45,22 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/program.h"
 #include "app/tcl_call.h"
 #include "app/tcl_command.h"
 #include "app/tcl_text.h"
 #include "google/google_client.h"
+#include "testing/faulty_file_system.h"
 #include "testing/scripted_translator.h"
 #include "testing/trusted_fake_service.h"
 #include "translation/paths.h"
@@ -89,33 +100,52 @@ void save_picture(Tcl_Interp* interp, const std::filesystem::path& image) {
                 tradutor::app::path_obj(image)});
 }
 
+// Chooses "Escolher Pasta", whose batch runs on the window's worker, and
+// runs `then` from the event loop once the batch has ended: once the entry
+// is enabled again, which it stays until another batch. Nothing runs when
+// the window is closed first.
+void choose_folder_then(Tcl_Interp* interp, std::function<void()> then) {
+  tradutor::app::define_command(interp, "::driver::when_done", [interp, then = std::move(then)] {
+    if (Tk_MainWindow(interp) == nullptr) return;  // closed during the batch
+    if (text_of(call(interp, {".menubar.menu_arquivo", "entrycget", 0, "-state"}).get()) !=
+        "normal") {
+      eval_literal(interp, "after 10 ::driver::when_done");
+      return;
+    }
+    then();
+  });
+  call(interp, {".menubar.menu_arquivo", "invoke", 0});
+  eval_literal(interp, "after 0 ::driver::when_done");
+}
+
 // Answers the folder dialog with `folder`, chooses "Escolher Pasta", prints
-// the log's text, then chooses "Sair".
-tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder) {
-  return [folder](Tcl_Interp* interp) {
+// the log's text once the batch has ended, then chooses "Sair".
+tradutor::app::BeforeLoop translate_folder(const std::filesystem::path& folder,
+                                           int start_after_ms = 0) {
+  return [folder, start_after_ms](Tcl_Interp* interp) {
     Tcl_SetVar2Ex(interp, "::driver_folder", nullptr, tradutor::app::path_obj(folder).get(),
                   TCL_GLOBAL_ONLY);
     eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
     tradutor::app::define_command(interp, "::driver::traduzir", [interp] {
-      call(interp, {".menubar.menu_arquivo", "invoke", 0});
-      if (Tk_MainWindow(interp) == nullptr) return;  // closed during the batch
-      std::cout << text_of(call(interp, {".process_text", "get", "1.0", "end-1c"}).get())
-                << std::flush;
-      call(interp, {".menubar.menu_arquivo", "invoke", 1});
+      choose_folder_then(interp, [interp] {
+        std::cout << text_of(call(interp, {".process_text", "get", "1.0", "end-1c"}).get())
+                  << std::flush;
+        call(interp, {".menubar.menu_arquivo", "invoke", 1});
+      });
     });
-    eval_literal(interp, "after 0 ::driver::traduzir");
+    call(interp, {"after", start_after_ms, "::driver::traduzir"});
   };
 }
 
 // The real client, each file's own, sent to `base_url` for both hosts and
-// keeping the window alive while it waits, as the program's own does.
+// watching the window's stop, as the program's own does.
 tradutor::app::TranslatorSource clients_of(const std::string& base_url) {
-  return [base_url](const tradutor::WaitHook& keep_alive) -> tradutor::TranslatorFactory {
-    return [base_url, keep_alive]() -> std::unique_ptr<tradutor::Translator> {
+  return [base_url](const std::stop_token& stop) -> tradutor::TranslatorFactory {
+    return [base_url, stop]() -> std::unique_ptr<tradutor::Translator> {
       tradutor::GoogleTranslatorOptions options;
       options.googleapis_base = base_url;
       options.clients5_base = base_url;
-      options.while_waiting = keep_alive;
+      options.stop = stop;
       return std::make_unique<tradutor::GoogleTranslator>(options);
     };
   };
@@ -138,11 +168,25 @@ void print_requests(const tradutor::test::FakeTranslateService& service) {
   std::cout << std::flush;
 }
 
+// Makes every read of `disk` take `delay`, saying when each begins.
+void slow_reads(tradutor::test::FaultyFileSystem& disk, std::chrono::milliseconds delay,
+                int reads) {
+  for (int nth = 1; nth <= reads; ++nth) {
+    disk.before(tradutor::test::FaultyFileSystem::Operation::kRead, nth,
+                [delay](const std::filesystem::path& path) {
+                  std::cout << "slow disk: opening " << tradutor::to_utf8(path.filename()) << "\n"
+                            << std::flush;
+                  std::this_thread::sleep_for(delay);
+                });
+  }
+}
+
 int usage() {
   std::cerr << "usage: tradutor_window_driver sair\n"
                "       tradutor_window_driver screenshot FOLDER IMAGE.png\n"
                "       tradutor_window_driver traduzir FOLDER\n"
-               "       tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES [HOST]]]\n";
+               "       tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES [HOST]]]\n"
+               "       tradutor_window_driver traduzir-lento FOLDER MS\n";
   return 2;
 }
 
@@ -153,6 +197,9 @@ int run(int argc, char* argv[]) {
   // Lives until the program has ended: its clients are gone by then.
   std::optional<tradutor::test::TrustedFakeService> service;
   tradutor::app::BeforeLoop before_loop;
+  tradutor::app::DiskWrapper disk;
+  // Lives until the program has ended.
+  std::optional<tradutor::test::FaultyFileSystem> slow_disk;
   if (mode == "sair" && argc == 2) {
     before_loop = [](Tcl_Interp* interp) {
       eval_literal(interp, "after 0 {.menubar.menu_arquivo invoke 1}");
@@ -165,9 +212,10 @@ int run(int argc, char* argv[]) {
                     TCL_GLOBAL_ONLY);
       eval_literal(interp, "proc tk_chooseDirectory {args} { return $::driver_folder }");
       tradutor::app::define_command(interp, "::driver::screenshot", [interp, image] {
-        call(interp, {".menubar.menu_arquivo", "invoke", 0});
-        save_picture(interp, image);
-        call(interp, {".menubar.menu_arquivo", "invoke", 1});
+        choose_folder_then(interp, [interp, image] {
+          save_picture(interp, image);
+          call(interp, {".menubar.menu_arquivo", "invoke", 1});
+        });
       });
       eval_literal(interp, "after 0 ::driver::screenshot");
     };
@@ -184,6 +232,14 @@ int run(int argc, char* argv[]) {
     translators =
         clients_of(argc == 6 ? reached_through(service->base_url(), argv[5]) : service->base_url());
     before_loop = translate_folder(tradutor::from_utf8(argv[2]));
+  } else if (mode == "traduzir-lento" && argc == 4) {
+    script.transform = tradutor::test::upper_ascii;
+    const std::chrono::milliseconds delay(std::stoi(argv[3]));
+    disk = [&slow_disk, delay](tradutor::FileSystem& real) -> tradutor::FileSystem& {
+      slow_reads(slow_disk.emplace(real), delay, 1000);
+      return *slow_disk;
+    };
+    before_loop = translate_folder(tradutor::from_utf8(argv[2]), 1000);
   } else {
     return usage();
   }
@@ -193,9 +249,9 @@ int run(int argc, char* argv[]) {
     before_loop(interp);
   };
   if (!translators) {
-    translators = [&script](const tradutor::WaitHook&) { return script.factory(); };
+    translators = [&script](const std::stop_token&) { return script.factory(); };
   }
-  const int status = tradutor::app::run_program(argv[0], translators, with_time_limit);
+  const int status = tradutor::app::run_program(argv[0], translators, with_time_limit, disk);
   if (service) print_requests(*service);
   return status;
 }

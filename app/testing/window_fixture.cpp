@@ -2,6 +2,8 @@
 
 #include <tk.h>
 
+#include <chrono>
+
 #include "app/tcl_text.h"
 
 namespace tradutor::app::test {
@@ -22,12 +24,28 @@ const char* const kRecorders = R"tcl(
     return ok
   }
   set ::background_errors {}
-  proc bgerror {message} { lappend ::background_errors $message }
+  proc bgerror {message} { lappend ::background_errors "$message: $::errorInfo" }
 )tcl";
 
 std::string result_of(Tcl_Interp* interp) { return text_of(Tcl_GetObjResult(interp)); }
 
 }  // namespace
+
+void PrintTo(const WindowClose& close, std::ostream* out) { *out << close.name; }
+
+const WindowClose kWindowCloses[2] = {
+    {"WindowSystemClose",
+     [](Tcl_Interp* interp) {
+       const TclObj handler = call(interp, {"wm", "protocol", ".", "WM_DELETE_WINDOW"});
+       if (Tcl_EvalObjEx(interp, handler.get(), TCL_EVAL_GLOBAL) != TCL_OK) {
+         ADD_FAILURE() << text_of(Tcl_GetObjResult(interp));
+       }
+     }},
+    {"Sair",
+     [](Tcl_Interp* interp) {
+       call(interp, {".menubar.menu_arquivo", "invoke", 1});
+     }},
+};
 
 std::vector<std::string> list_of(Tcl_Interp* interp, Tcl_Obj* obj) {
   int count = 0;
@@ -49,9 +67,13 @@ void WindowTest::SetUp() {
       << "Tk could not open a window: " << result_of(interp_)
       << "\nThe window's tests need a display; run them under xvfb-run, as scripts/test.sh does.";
   window_ = std::make_unique<MainWindow>(
-      interp_, file_system_, [this](const WaitHook& keep_alive) { return translators(keep_alive); },
+      interp_, disk_, [this](const std::stop_token& stop) { return translators(stop); },
       contador_tarefas_);
   eval(kRecorders);
+  // What the event loop does first in the program: Tk's own idle work of
+  // start-up (ttk's theme), which would otherwise run, in a test that
+  // destroys the window early, once the window is gone.
+  eval("update idletasks");
 }
 
 void WindowTest::TearDown() {
@@ -102,6 +124,51 @@ void WindowTest::choose(const char* menu, int index) {
     call(interp_, {menu, "invoke", index});
   } catch (const TclError& error) {
     ADD_FAILURE() << "the menu entry " << menu << " " << index << " failed: " << error.what();
+  }
+}
+
+void WindowTest::record_what_is_logged() {
+  eval(R"tcl(
+    set ::log_commands {}
+    proc ::on_log {command op} { lappend ::log_commands $command }
+    trace add execution .process_text enter ::on_log
+  )tcl");
+}
+
+std::string WindowTest::logged() {
+  return eval(R"tcl(
+    join [lmap c $::log_commands {
+      expr {[lindex $c 1] eq "insert" ? [lindex $c 3] : ""}
+    }] ""
+  )tcl");
+}
+
+void WindowTest::expect_the_program_ended() {
+  EXPECT_EQ(Tk_MainWindow(interp_), nullptr) << "the window is still there";
+  EXPECT_EQ(Tk_GetNumMainWindows(), 0);
+  if (Tk_GetNumMainWindows() == 0) Tk_MainLoop();  // returns at once
+}
+
+bool WindowTest::run_loop_until(const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  // Wakes the loop now and then, should nothing else come.
+  Tcl_TimerToken tick = nullptr;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      ADD_FAILURE() << "waited a minute in the event loop";
+      return false;
+    }
+    tick = Tcl_CreateTimerHandler(
+        10, [](ClientData) noexcept {}, nullptr);
+    Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    Tcl_DeleteTimerHandler(tick);
+  }
+  return true;
+}
+
+void WindowTest::wait_for_batch_end() {
+  if (!run_loop_until([this] { return !window_->batch_running(); })) {
+    ADD_FAILURE() << "the batch did not end";
   }
 }
 
