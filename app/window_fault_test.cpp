@@ -24,6 +24,7 @@
 #include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
+#include "testing/refusing_port.h"
 #include "testing/temp_folder.h"
 #include "testing/trusted_fake_service.h"
 #include "translation/names.h"
@@ -44,7 +45,6 @@ using tradutor::test::saved_lines;
 using tradutor::test::summary_line;
 using tradutor::test::TempFolder;
 using Fault = tradutor::test::Fault;
-using FakeTranslateService = tradutor::test::FakeTranslateService;
 
 const std::string kSubtitle = "1\n00:00:01,000 --> 00:00:04,000\nHello, my friend.\n";
 
@@ -121,7 +121,7 @@ class WindowFaultTest : public WindowTest {
 
   tradutor::test::TrustedFakeService healthy_;
   tradutor::test::TrustedFakeService blocked_;
-  FakeTranslateService gone_;  // stopped: its port refuses connections
+  tradutor::test::RefusingPort gone_;  // refuses every connection
   std::string base_url_ = healthy_.base_url();
 };
 
@@ -145,7 +145,6 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
   const InFreshCurrentFolder current;
   blocked_.fail_host(tradutor::test::FakeHost::kGoogleapis, Fault::http_status(429));
   blocked_.fail_host(tradutor::test::FakeHost::kClients5, Fault::http_status(429));
-  gone_.stop();
   std::vector<Batch> batches;
   int count = 0;
 

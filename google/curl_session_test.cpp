@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testing/fake_translate_service.h"
+#include "testing/refusing_port.h"
 #include "testing/trusted_fake_service.h"
 
 namespace tradutor {
@@ -98,9 +99,9 @@ TEST(CurlSessionPostTest, NamesTheWayATransferFailed) {
   EXPECT_EQ(session.post_form(service.base_url() + path, "q=Hello").failure,
             TransferFailure::kNoConnection);
 
-  const std::string base = service.base_url();
-  service.stop();  // its port is now closed
-  EXPECT_EQ(session.post_form(base + path, "q=Hello").failure, TransferFailure::kNoConnection);
+  const test::RefusingPort refusing;
+  EXPECT_EQ(session.post_form(refusing.base_url() + path, "q=Hello").failure,
+            TransferFailure::kNoConnection);
   EXPECT_EQ(session.post_form("sem-protocolo://127.0.0.1/", "q=Hello").failure,
             TransferFailure::kOther);
 }

@@ -24,6 +24,7 @@
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
+#include "testing/refusing_port.h"
 #include "testing/sample_subtitles.h"
 #include "testing/service_reasons.h"
 #include "testing/temp_folder.h"
@@ -73,6 +74,7 @@ struct Bench {
 #ifndef _WIN32
   std::optional<test::FullBacklogListener> no_answer;
 #endif
+  std::optional<test::RefusingPort> refusing;
   std::vector<std::chrono::milliseconds> pauses;
   test::TempFolder folder;
   test::TempFolder next_folder;
@@ -178,7 +180,8 @@ const std::string kUnavailable =
 std::vector<ServiceRow> service_rows() {
   std::vector<ServiceRow> rows = {
       // The network.
-      {"ConnectionRefused", [](Bench& b) { b.service.stop(); }, kNoConnection},
+      {"ConnectionRefused", [](Bench& b) { b.base_url = b.refusing.emplace().base_url(); },
+       kNoConnection},
       // ".invalid" never resolves (RFC 6761).
       {"NameThatDoesNotResolve", [](Bench& b) { b.base_url = "http://nao-existe.invalid"; },
        kNoConnection},

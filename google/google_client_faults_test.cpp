@@ -12,6 +12,7 @@
 
 #include "google/google_client.h"
 #include "testing/google_client_fixture.h"
+#include "testing/refusing_port.h"
 #include "testing/service_reasons.h"
 
 namespace tradutor {
@@ -321,8 +322,10 @@ TEST_F(GoogleClientFaultsTest, AbandonsAStalledTransferBeforeTheRequestTimeOut) 
 }
 
 TEST_F(GoogleClientFaultsTest, ReportsNoConnectionWhenNothingListens) {
+  const test::RefusingPort refusing;
   GoogleTranslatorOptions options = this->options();
-  service_.stop();  // its port is now closed
+  options.googleapis_base = refusing.base_url();
+  options.clients5_base = refusing.base_url();
   const auto client = make_client(options);
 
   EXPECT_EQ(failure_of([&] { client->translate("Hello", "pt"); }), kNoConnection);

@@ -16,6 +16,11 @@ inline constexpr Socket kNoSocket = -1;
 // A socket listening on 127.0.0.1 at a port the system picks, which it
 // stores in `port`; kNoSocket when none can be had.
 Socket listen_on_loopback(int& port);
+// A socket bound to 127.0.0.1 at a port the system picks, stored in
+// `port`, that never listens: connections to it are refused, and no other
+// socket, of this process or another, can take the port while it is open.
+// kNoSocket when none can be had.
+Socket bind_without_listening(int& port);
 // The next connection to `listener`; kNoSocket on failure.
 Socket accept_from(Socket listener);
 // A connection to 127.0.0.1:`port`; kNoSocket when it is refused.

@@ -36,6 +36,20 @@ Socket listen_on_loopback(int& port) {
   return listener;
 }
 
+Socket bind_without_listening(int& port) {
+  // Without SO_REUSEADDR or SO_REUSEPORT, no other socket may share the port.
+  const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = loopback(0);
+  socklen_t length = sizeof address;
+  if (bound < 0 || ::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (bound >= 0) ::close(bound);
+    return kNoSocket;
+  }
+  port = ntohs(address.sin_port);
+  return bound;
+}
+
 Socket accept_from(Socket listener) {
   const int client = ::accept4(fd(listener), nullptr, nullptr, SOCK_CLOEXEC);
   return client < 0 ? kNoSocket : client;

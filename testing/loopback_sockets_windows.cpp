@@ -46,6 +46,26 @@ Socket listen_on_loopback(int& port) {
   return static_cast<Socket>(listener);
 }
 
+Socket bind_without_listening(int& port) {
+  start_winsock();
+  const SOCKET bound = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = loopback(0);
+  int length = sizeof address;
+  // Windows lets a socket with SO_REUSEADDR take a port that is bound
+  // without this.
+  const BOOL exclusive = TRUE;
+  if (bound == INVALID_SOCKET ||
+      ::setsockopt(bound, SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                   reinterpret_cast<const char*>(&exclusive), sizeof exclusive) != 0 ||
+      ::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (bound != INVALID_SOCKET) ::closesocket(bound);
+    return kNoSocket;
+  }
+  port = ntohs(address.sin_port);
+  return static_cast<Socket>(bound);
+}
+
 Socket accept_from(Socket listener) { return of(::accept(handle(listener), nullptr, nullptr)); }
 
 Socket connect_to_loopback(int port) {
