@@ -9,8 +9,8 @@
 #include "app/info_dialogs.h"
 #include "app/tcl_call.h"
 #include "app/tcl_command.h"
-#include "translation/batch_stopped.h"
 #include "translation/folder_batch.h"
+#include "translation/interfaces.h"
 #include "translation/paths.h"
 
 namespace tradutor::app {

@@ -40,7 +40,7 @@
 #include "app/text_log.h"
 #include "app/tk_folder_chooser.h"
 #include "app/window_mailbox.h"
-#include "translation/context.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::app {
 

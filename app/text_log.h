@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "translation/log.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::app {
 

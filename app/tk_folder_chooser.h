@@ -5,7 +5,7 @@
 
 #include <tcl.h>
 
-#include "translation/folder_chooser.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::app {
 

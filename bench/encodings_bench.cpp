@@ -26,7 +26,7 @@
 #include "testing/memory_file_system.h"
 #include "testing/sample_subtitles.h"
 #include "translation/encoding_detection.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/strict_decoding.h"
 #include "translation/subtitle_text.h"
 #include "translation/traducir_archivo.h"

@@ -19,7 +19,7 @@
 #include "fuzz/fuzz_check.h"
 #include "translation/encoding_detection.h"
 #include "translation/encodings.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/strict_decoding.h"
 #include "translation/subtitle_text.h"
 

@@ -7,8 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "translation/batch_stopped.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 namespace {

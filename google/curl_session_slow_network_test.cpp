@@ -16,7 +16,7 @@
 #include "testing/silent_listener.h"
 #include "testing/slow_resolver.h"
 #include "testing/trusted_fake_service.h"
-#include "translation/batch_stopped.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 namespace {

@@ -8,8 +8,7 @@
 
 #include "google/exchange_verdict.h"
 #include "google/white_space_edges.h"
-#include "translation/batch_stopped.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 namespace {

@@ -50,7 +50,7 @@
 #include "google/curl_session.h"
 #include "google/google_answer.h"
 #include "google/proxy_memory.h"
-#include "translation/translator.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 

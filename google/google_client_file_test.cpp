@@ -13,8 +13,8 @@
 #include "testing/sample_subtitles.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
-#include "translation/context.h"
 #include "translation/folder_batch.h"
+#include "translation/interfaces.h"
 #include "translation/real_file_system.h"
 #include "translation/traducir_archivo.h"
 

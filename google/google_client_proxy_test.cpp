@@ -33,8 +33,8 @@
 #include "testing/service_reasons.h"
 #include "testing/temp_folder.h"
 #include "testing/trusted_fake_service.h"
-#include "translation/batch_stopped.h"
 #include "translation/folder_batch.h"
+#include "translation/interfaces.h"
 #include "translation/real_file_system.h"
 
 #ifdef _WIN32

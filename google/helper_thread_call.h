@@ -22,7 +22,7 @@
 #include <thread>
 #include <utility>
 
-#include "translation/batch_stopped.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 

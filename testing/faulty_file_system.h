@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "translation/file_system.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::test {
 

@@ -13,7 +13,7 @@
 #include "google/google_client.h"
 #include "testing/fake_translate_service.h"
 #include "testing/trusted_fake_service.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 

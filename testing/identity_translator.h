@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "translation/log.h"
-#include "translation/translator.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::test {
 

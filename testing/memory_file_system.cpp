@@ -1,6 +1,6 @@
 #include "testing/memory_file_system.h"
 
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::test {
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "translation/file_system.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::test {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "translation/log.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::test {
 

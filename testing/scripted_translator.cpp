@@ -1,7 +1,6 @@
 #include "testing/scripted_translator.h"
 
-#include "translation/batch_stopped.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::test {
 namespace {
@@ -15,8 +14,7 @@ class ScriptedTranslator : public Translator {
     script_.langs.emplace_back(lang);
     const int number = static_cast<int>(script_.requests.size());
     if (script_.stop_on_request && number == *script_.stop_on_request) throw BatchStopped();
-    if (script_.fail_on_request &&
-        number == *script_.fail_on_request) {
+    if (script_.fail_on_request && number == *script_.fail_on_request) {
       throw Failure(script_.failure_reason);
     }
     return script_.transform(text);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "translation/translator.h"
+#include "translation/interfaces.h"
 
 namespace tradutor::test {
 

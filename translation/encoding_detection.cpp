@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/strict_decoding.h"
 
 namespace tradutor {

@@ -4,7 +4,7 @@
 
 #include "testing/embedded_files.h"
 #include "testing/text_helpers.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/strict_decoding.h"
 
 namespace tradutor {

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "translation/batch_stopped.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/names.h"
 #include "translation/paths.h"
 #include "translation/traducir_archivo.h"

@@ -11,8 +11,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "translation/context.h"
-#include "translation/folder_chooser.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <system_error>
 
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/real_file_system_platform.h"
 #include "translation/system_errors.h"
 #include "translation/temporary_files.h"

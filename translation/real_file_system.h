@@ -44,7 +44,7 @@
 #include "translation/busy_retry.h"
 #endif
 
-#include "translation/file_system.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 

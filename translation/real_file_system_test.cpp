@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "testing/temp_folder.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/temporary_files.h"
 
 #ifdef _WIN32

@@ -19,7 +19,7 @@
 
 #include "translation/busy_retry.h"
 #include "translation/extended_path.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
 #include "translation/real_file_system_platform.h"

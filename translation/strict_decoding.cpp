@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 namespace {

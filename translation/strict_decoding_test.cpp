@@ -4,7 +4,7 @@
 
 #include "testing/text_helpers.h"
 #include "translation/encodings.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 namespace {

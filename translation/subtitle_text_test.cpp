@@ -6,7 +6,7 @@
 
 #include "testing/encoded_samples.h"
 #include "testing/text_helpers.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 namespace {

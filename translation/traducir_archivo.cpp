@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "translation/batch_stopped.h"
+#include "translation/interfaces.h"
 #include "translation/names.h"
 #include "translation/paths.h"
 #include "translation/repair.h"

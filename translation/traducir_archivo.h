@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "translation/context.h"
+#include "translation/interfaces.h"
 
 namespace tradutor {
 

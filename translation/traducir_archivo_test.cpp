@@ -13,7 +13,7 @@
 #include "testing/service_disturbances.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
-#include "translation/failure.h"
+#include "translation/interfaces.h"
 #include "translation/paths.h"
 #include "translation/real_file_system.h"
 #include "translation/repair.h"
