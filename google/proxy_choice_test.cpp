@@ -354,7 +354,7 @@ TEST(ProxyTargetOfTest, ReadsTheSchemeHostAndPortInLowerCase) {
        "https translate.googleapis.com 443"},
       {"http://Intranet:8080/", "http intranet 8080"},
       {"https://[2001:DB8::1]:8443", "https [2001:db8::1] 8443"},
-      {"ftp://arquivos.escola", "ftp arquivos.escola 21"},
+      {"http://escola.local", "http escola.local 80"},
       {"https://127.0.0.1:8443", "https 127.0.0.1 8443"},
       {"", std::nullopt},
       {"https://", std::nullopt},
