@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "translation/characters.h"
 #include "translation/interfaces.h"
 
 namespace tradutor {
@@ -58,8 +59,7 @@ long as_long(std::chrono::milliseconds duration) { return static_cast<long>(dura
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t at = 0; at < prefix.size(); ++at) {
-    const char c = text[at];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != prefix[at]) return false;
+    if (to_lower_ascii(text[at]) != prefix[at]) return false;
   }
   return true;
 }
@@ -213,7 +213,7 @@ CurlSession::CurlSession(const CurlLimits& limits, std::stop_token stop)
   // Until a route is set: the environment's proxy, with whatever its
   // address's credentials answer; this computer's own names never through it.
   // A proxy, whichever, is always asked for a tunnel.
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, kLoopbackNames);
   curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);

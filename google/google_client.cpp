@@ -13,6 +13,11 @@
 namespace tradutor {
 namespace {
 
+// The route memory of a run, for every client the run makes.
+std::shared_ptr<ProxyMemory> run_proxy_memory(const GoogleTranslatorOptions& options) {
+  return std::make_shared<ProxyMemory>(options.find_proxy, options.proxy_discovery_limit);
+}
+
 CurlLimits limits_of(const GoogleTranslatorOptions& options) {
   return {options.connect_timeout, options.request_timeout, options.stall_time,
           options.max_answer_bytes};
@@ -45,9 +50,7 @@ GoogleTranslator::GoogleTranslator(GoogleTranslatorOptions options,
                                    std::shared_ptr<ProxyMemory> proxies)
     : options_(std::move(options)),
       memory_(memory ? std::move(memory) : std::make_shared<EndpointMemory>()),
-      proxies_(proxies ? std::move(proxies)
-                       : std::make_shared<ProxyMemory>(options_.find_proxy,
-                                                       options_.proxy_discovery_limit)),
+      proxies_(proxies ? std::move(proxies) : run_proxy_memory(options_)),
       session_(limits_of(options_), options_.stop) {
   if (!options_.pause) {
     options_.pause = [stop = options_.stop](std::chrono::milliseconds pause) {
@@ -114,7 +117,7 @@ std::string GoogleTranslator::request_translation(std::string_view inner, std::s
 
 TranslatorFactory google_translator_factory(GoogleTranslatorOptions options) {
   auto memory = std::make_shared<EndpointMemory>();
-  auto proxies = std::make_shared<ProxyMemory>(options.find_proxy, options.proxy_discovery_limit);
+  auto proxies = run_proxy_memory(options);
   return [options = std::move(options), memory, proxies]() -> std::unique_ptr<Translator> {
     return std::make_unique<GoogleTranslator>(options, memory, proxies);
   };

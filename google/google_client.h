@@ -49,7 +49,7 @@
 
 #include "google/curl_session.h"
 #include "google/google_answer.h"
-#include "google/proxy_memory.h"
+#include "google/system_proxy.h"
 #include "translation/interfaces.h"
 
 namespace tradutor {

@@ -23,7 +23,6 @@
 
 #include "google/google_client.h"
 #include "google/proxy_choice.h"
-#include "google/proxy_target.h"
 #include "testing/connect_proxy.h"
 #include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"

@@ -1,22 +1,32 @@
 #include "google/proxy_choice.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <utility>
+
+#include "translation/characters.h"
 
 namespace tradutor {
 namespace {
 
-// This computer's own names, which no proxy is asked for.
-constexpr std::string_view kLoopbackNames = "localhost,127.0.0.1,::1";
-
-constexpr char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 std::string lower(std::string_view text) {
   std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), to_lower);
+  std::transform(result.begin(), result.end(), result.begin(), to_lower_ascii);
   return result;
+}
+
+// One part of a URL libcurl has read, in lower case.
+std::optional<std::string> url_part(CURLU* url, CURLUPart which, unsigned int flags = 0) {
+  char* value = nullptr;
+  if (curl_url_get(url, which, &value, flags) != CURLUE_OK || value == nullptr) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<char, decltype(&curl_free)> owned(value, &curl_free);
+  return lower(value);
 }
 
 bool is_separator(char c, std::string_view separators) {
@@ -221,6 +231,18 @@ std::optional<ProxyAddress> manual_proxy(std::string_view proxy, const ProxyTarg
 }
 
 }  // namespace
+
+std::optional<ProxyTarget> proxy_target_of(const std::string& url) {
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+  if (parsed == nullptr || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  std::optional<std::string> scheme = url_part(parsed.get(), CURLUPART_SCHEME);
+  std::optional<std::string> host = url_part(parsed.get(), CURLUPART_HOST);
+  std::optional<std::string> port = url_part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port) return std::nullopt;
+  return ProxyTarget{std::move(*scheme), std::move(*host), std::move(*port)};
+}
 
 ProxyRoute direct_route() {
   // Every field spelled out: GCC 12 wrongly sees an overlap in assigning a

@@ -1,9 +1,12 @@
 // The proxy choice: from what the system says of proxies to what libcurl
-// needs for the requests to one host (CURLOPT_PROXY, CURLOPT_NOPROXY).
+// needs for the requests to one host (CURLOPT_PROXY, CURLOPT_NOPROXY), and
+// the host a route is for, read from a web address by libcurl's own URL
+// parser.
 //
-// Pure: it makes no system call. Its callers read the settings (the
-// environment, Windows' per-user settings through WinHTTP, the desktop's
-// through libproxy) and hand them in. The sources, in the order they count:
+// Pure: it makes no system call. Its caller (system_proxy.cpp) reads the
+// settings (the environment, Windows' per-user settings through WinHTTP, the
+// desktop's through libproxy) and hands them in. The sources, in the order
+// they count:
 //  1. the environment variables libcurl itself reads (https_proxy,
 //     HTTPS_PROXY, all_proxy, ALL_PROXY; no_proxy, NO_PROXY): where one is
 //     set, libcurl is left to them;
@@ -30,6 +33,14 @@ struct ProxyTarget {
   std::string port;
 };
 
+// `url`'s scheme, host (in lower case, an IPv6 host in brackets) and port
+// (the scheme's own when none is given); nothing when it is no web address.
+std::optional<ProxyTarget> proxy_target_of(const std::string& url);
+
+// This computer's own names, which no proxy is ever asked for, as
+// CURLOPT_NOPROXY lists them.
+inline constexpr char kLoopbackNames[] = "localhost,127.0.0.1,::1";
+
 // How the requests to one host go.
 struct ProxyRoute {
   enum class Source {
@@ -53,6 +64,8 @@ struct ProxyRoute {
   friend bool operator==(const ProxyRoute&, const ProxyRoute&) = default;
 };
 
+// No proxy, for every host: where the system says nothing usable, and for
+// the rest of a run whose proxy's discovery gave no answer in time.
 ProxyRoute direct_route();
 
 // The value of an environment variable; nothing when it is unset.

@@ -340,5 +340,28 @@ TEST(PacFormOfWinhttpTest, GivesWinhttpsAnswerAsAPacSays) {
   EXPECT_EQ(pac_route(pac_form_of_winhttp(true, "")), std::nullopt);
 }
 
+// A target's parts as "scheme host port"; nothing when there is none.
+std::optional<std::string> target_parts(const std::string& url) {
+  const std::optional<ProxyTarget> target = proxy_target_of(url);
+  if (!target) return std::nullopt;
+  return target->scheme + " " + target->host + " " + target->port;
+}
+
+TEST(ProxyTargetOfTest, ReadsTheSchemeHostAndPortInLowerCase) {
+  const std::map<std::string, std::optional<std::string>> cases = {
+      {"https://translate.googleapis.com", "https translate.googleapis.com 443"},
+      {"HTTPS://Translate.GoogleAPIs.COM/translate_a/single?q=Oi",
+       "https translate.googleapis.com 443"},
+      {"http://Intranet:8080/", "http intranet 8080"},
+      {"https://[2001:DB8::1]:8443", "https [2001:db8::1] 8443"},
+      {"http://escola.local", "http escola.local 80"},
+      {"https://127.0.0.1:8443", "https 127.0.0.1 8443"},
+      {"", std::nullopt},
+      {"https://", std::nullopt},
+      {"https://host:porta", std::nullopt},
+  };
+  for (const auto& [url, parts] : cases) EXPECT_EQ(target_parts(url), parts) << url;
+}
+
 }  // namespace
 }  // namespace tradutor

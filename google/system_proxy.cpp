@@ -2,28 +2,65 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
-#include "google/proxy_target.h"
+#include "google/helper_thread_call.h"
 #include "google/system_proxy_platform.h"
 
 namespace tradutor {
+namespace {
 
 // getenv while the proxy is found: nothing in this program sets a variable
 // once it runs.
-std::optional<std::string> platform::environment_variable(const char* name) {
+std::optional<std::string> environment_variable(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 
+// What the system's own settings say for `url` (whose parts are `target`),
+// once the environment had nothing.
+ProxyRoute settings_route(const std::string& url, const ProxyTarget& target) {
+#ifdef _WIN32
+  const std::optional<WindowsProxySettings> settings = platform::windows_proxy_settings();
+  if (!settings) return direct_route();
+  std::optional<std::string> answer;
+  if (asks_script(*settings)) answer = platform::windows_script_answer(url, *settings);
+  return windows_route(*settings, target, answer);
+#else
+  return libproxy_route(platform::libproxy_answer(url), target, &environment_variable);
+#endif
+}
+
+}  // namespace
+
 ProxyRoute find_system_proxy(const std::string& url) {
   const std::optional<ProxyTarget> target = proxy_target_of(url);
   if (!target) return direct_route();
-  if (std::optional<ProxyRoute> route =
-          environment_route(*target, &platform::environment_variable)) {
+  if (std::optional<ProxyRoute> route = environment_route(*target, &environment_variable)) {
     return *route;
   }
-  return platform::desktop_proxy(url, *target);
+  return settings_route(url, *target);
+}
+
+ProxyMemory::ProxyMemory(ProxyFinder finder, std::chrono::milliseconds discovery_limit)
+    : finder_(finder ? std::move(finder) : ProxyFinder(&find_system_proxy)),
+      discovery_limit_(discovery_limit) {}
+
+ProxyRoute ProxyMemory::route_for(const std::string& base_url, const std::stop_token& stop) {
+  if (const auto found = routes_.find(base_url); found != routes_.end()) return found->second;
+  if (script_unanswered_) return routes_.emplace(base_url, direct_route()).first->second;
+  std::optional<ProxyRoute> route;
+  try {
+    route = call_with_time_limit<ProxyRoute>(
+        [finder = finder_, base_url] { return finder(base_url); }, discovery_limit_, stop);
+  } catch (const ProxyScriptSilent&) {
+  }
+  if (!route) {
+    script_unanswered_ = true;
+    route = direct_route();
+  }
+  return routes_.emplace(base_url, std::move(*route)).first->second;
 }
 
 }  // namespace tradutor

@@ -1,20 +1,33 @@
-// What system_proxy.cpp needs of each system (system_proxy_posix.cpp,
-// system_proxy_windows.cpp), and what it gives them; for those files alone.
+// What each system's half gives system_proxy.cpp: the system's own proxy
+// settings as the system says them, read with its own calls and no rule of
+// choice (those are proxy_choice.h's). system_proxy_windows.cpp holds the
+// Windows half (WinHTTP), system_proxy_posix.cpp the Linux one (libproxy);
+// for system_proxy.cpp alone.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "google/proxy_choice.h"
 
 namespace tradutor::platform {
 
-// The value of the environment variable `name` (an EnvironmentLookup);
-// nothing when it is unset. In system_proxy.cpp.
-std::optional<std::string> environment_variable(const char* name);
+#ifdef _WIN32
+// WinINet's per-user settings (WinHttpGetIEProxyConfigForCurrentUser);
+// nothing when they cannot be read.
+std::optional<WindowsProxySettings> windows_proxy_settings();
 
-// The system's own settings for `url` (whose parts are `target`), after the
-// environment had nothing: Windows' per-user settings, or the desktop's.
-ProxyRoute desktop_proxy(const std::string& url, const ProxyTarget& target);
+// What WPAD or the setup script of `settings` gives for `url`, in a PAC's
+// form (WinHttpGetProxyForUrl); nothing when it gives nothing (no WPAD
+// server, a script that cannot be had or run). Throws ProxyScriptSilent when
+// the search or the download gave up for want of an answer.
+std::optional<std::string> windows_script_answer(const std::string& url,
+                                                 const WindowsProxySettings& settings);
+#else
+// libproxy's answer for `url` (addresses such as "direct://",
+// "http://host:port", best first); empty when libproxy cannot be set up.
+std::vector<std::string> libproxy_answer(const std::string& url);
+#endif
 
 }  // namespace tradutor::platform

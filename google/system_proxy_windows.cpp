@@ -1,7 +1,8 @@
 // Windows' per-user proxy settings (WinINet's, as Settings -> Rede e
 // Internet -> Proxy writes them), read through WinHTTP; for auto-detection
 // (WPAD) or a setup script, WinHTTP downloads and runs the script and says
-// what it gives for the address, within time-outs of its own.
+// what it gives for the address, within time-outs of its own. What the
+// settings mean for a host is proxy_choice.h's to say.
 #include <utf8.h>
 #include <windows.h>
 #include <winhttp.h>
@@ -54,10 +55,25 @@ struct InternetCloser {
   void operator()(void* handle) const { WinHttpCloseHandle(handle); }
 };
 
-// What WPAD or the setup script gives for `url`, in a PAC's form; nothing
-// when it gives nothing (no WPAD server, a script that cannot be had or run).
-std::optional<std::string> script_answer(const std::string& url,
-                                         const WindowsProxySettings& settings) {
+}  // namespace
+
+std::optional<WindowsProxySettings> windows_proxy_settings() {
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+  if (WinHttpGetIEProxyConfigForCurrentUser(&config) == FALSE) return std::nullopt;
+  const GlobalText script(config.lpszAutoConfigUrl);
+  const GlobalText proxy(config.lpszProxy);
+  const GlobalText bypass(config.lpszProxyBypass);
+
+  WindowsProxySettings settings;
+  settings.auto_detect = config.fAutoDetect != FALSE;
+  settings.setup_script = script.utf8();
+  settings.proxy = proxy.utf8();
+  settings.bypass = bypass.utf8();
+  return settings;
+}
+
+std::optional<std::string> windows_script_answer(const std::string& url,
+                                                 const WindowsProxySettings& settings) {
   const std::unique_ptr<void, InternetCloser> session(
       WinHttpOpen(L"Tradutor", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                   WINHTTP_NO_PROXY_BYPASS, 0));
@@ -89,25 +105,6 @@ std::optional<std::string> script_answer(const std::string& url,
   const GlobalText proxy(info.lpszProxy);
   const GlobalText bypass(info.lpszProxyBypass);
   return pac_form_of_winhttp(info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.utf8());
-}
-
-}  // namespace
-
-ProxyRoute desktop_proxy(const std::string& url, const ProxyTarget& target) {
-  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
-  if (WinHttpGetIEProxyConfigForCurrentUser(&config) == FALSE) return direct_route();
-  const GlobalText script(config.lpszAutoConfigUrl);
-  const GlobalText proxy(config.lpszProxy);
-  const GlobalText bypass(config.lpszProxyBypass);
-
-  WindowsProxySettings settings;
-  settings.auto_detect = config.fAutoDetect != FALSE;
-  settings.setup_script = script.utf8();
-  settings.proxy = proxy.utf8();
-  settings.bypass = bypass.utf8();
-  std::optional<std::string> answer;
-  if (asks_script(settings)) answer = script_answer(url, settings);
-  return windows_route(settings, target, answer);
 }
 
 }  // namespace tradutor::platform
