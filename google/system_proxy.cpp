@@ -18,20 +18,6 @@ std::optional<std::string> environment_variable(const char* name) {
   return std::string(value);
 }
 
-// What the system's own settings say for `url` (whose parts are `target`),
-// once the environment had nothing.
-ProxyRoute settings_route(const std::string& url, const ProxyTarget& target) {
-#ifdef _WIN32
-  const std::optional<WindowsProxySettings> settings = platform::windows_proxy_settings();
-  if (!settings) return direct_route();
-  std::optional<std::string> answer;
-  if (asks_script(*settings)) answer = platform::windows_script_answer(url, *settings);
-  return windows_route(*settings, target, answer);
-#else
-  return libproxy_route(platform::libproxy_answer(url), target, &environment_variable);
-#endif
-}
-
 }  // namespace
 
 ProxyRoute find_system_proxy(const std::string& url) {
@@ -40,7 +26,7 @@ ProxyRoute find_system_proxy(const std::string& url) {
   if (std::optional<ProxyRoute> route = environment_route(*target, &environment_variable)) {
     return *route;
   }
-  return settings_route(url, *target);
+  return platform::settings_route(url, *target, &environment_variable);
 }
 
 ProxyMemory::ProxyMemory(ProxyFinder finder, std::chrono::milliseconds discovery_limit)

@@ -9,7 +9,10 @@
 #include "google/system_proxy_platform.h"
 
 namespace tradutor::platform {
+namespace {
 
+// libproxy's answer for `url` (addresses such as "direct://",
+// "http://host:port", best first); empty when libproxy cannot be set up.
 std::vector<std::string> libproxy_answer(const std::string& url) {
   std::vector<std::string> answer;
   const std::unique_ptr<pxProxyFactory, decltype(&px_proxy_factory_free)> factory(
@@ -21,6 +24,13 @@ std::vector<std::string> libproxy_answer(const std::string& url) {
     for (char** entry = proxies.get(); *entry != nullptr; ++entry) answer.emplace_back(*entry);
   }
   return answer;
+}
+
+}  // namespace
+
+ProxyRoute settings_route(const std::string& url, const ProxyTarget& target,
+                          const EnvironmentLookup& environment) {
+  return libproxy_route(libproxy_answer(url), target, environment);
 }
 
 }  // namespace tradutor::platform

@@ -55,8 +55,8 @@ struct InternetCloser {
   void operator()(void* handle) const { WinHttpCloseHandle(handle); }
 };
 
-}  // namespace
-
+// WinINet's per-user settings (WinHttpGetIEProxyConfigForCurrentUser);
+// nothing when they cannot be read.
 std::optional<WindowsProxySettings> windows_proxy_settings() {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
   if (WinHttpGetIEProxyConfigForCurrentUser(&config) == FALSE) return std::nullopt;
@@ -72,6 +72,10 @@ std::optional<WindowsProxySettings> windows_proxy_settings() {
   return settings;
 }
 
+// What WPAD or the setup script of `settings` gives for `url`, in a PAC's
+// form (WinHttpGetProxyForUrl); nothing when it gives nothing (no WPAD
+// server, a script that cannot be had or run). Throws ProxyScriptSilent when
+// the search or the download gave up for want of an answer.
 std::optional<std::string> windows_script_answer(const std::string& url,
                                                  const WindowsProxySettings& settings) {
   const std::unique_ptr<void, InternetCloser> session(
@@ -105,6 +109,19 @@ std::optional<std::string> windows_script_answer(const std::string& url,
   const GlobalText proxy(info.lpszProxy);
   const GlobalText bypass(info.lpszProxyBypass);
   return pac_form_of_winhttp(info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.utf8());
+}
+
+}  // namespace
+
+// The environment's variables were read before: WinINet's settings are the
+// system's own, whatever the environment holds.
+ProxyRoute settings_route(const std::string& url, const ProxyTarget& target,
+                          const EnvironmentLookup& /*environment*/) {
+  const std::optional<WindowsProxySettings> settings = windows_proxy_settings();
+  if (!settings) return direct_route();
+  std::optional<std::string> answer;
+  if (asks_script(*settings)) answer = windows_script_answer(url, *settings);
+  return windows_route(*settings, target, answer);
 }
 
 }  // namespace tradutor::platform
