@@ -18,8 +18,8 @@
 #include "app/testing/window_fixture.h"
 #include "app/testing/x_windows.h"
 #include "testing/child_process.h"
-#include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
+#include "testing/service/fake_translation.h"
 #include "testing/temp_folder.h"
 
 namespace tradutor::app::test {

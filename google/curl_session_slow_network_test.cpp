@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "google/curl_session.h"
-#include "testing/silent_listener.h"
-#include "testing/slow_resolver.h"
-#include "testing/trusted_fake_service.h"
+#include "testing/service/silent_listener.h"
+#include "testing/service/slow_resolver.h"
+#include "testing/service/trusted_fake_service.h"
 #include "translation/interfaces.h"
 
 namespace tradutor {

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "google/google_client.h"
-#include "testing/fake_translate_service.h"
-#include "testing/windows_root_certificate.h"
+#include "testing/service/fake_translate_service.h"
+#include "testing/service/windows_root_certificate.h"
 
 namespace tradutor {
 namespace {

@@ -8,7 +8,7 @@
 #      recipe builds afresh; BUILD/cache points at it,
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
 #      and builds for Linux the TLS front their fake service serves HTTPS
-#      through (testing/tls_front.h),
+#      through (testing/service/tls_front.h),
 #   3. runs the tests under wine, on a private X server (the client's tests
 #      over HTTPS, through Schannel and the Windows certificate store), and
 #      translates a folder "Legendas de São João" holding "Ação.srt" through

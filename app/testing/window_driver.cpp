@@ -62,7 +62,7 @@
 #include "google/google_client.h"
 #include "testing/faulty_file_system.h"
 #include "testing/scripted_translator.h"
-#include "testing/trusted_fake_service.h"
+#include "testing/service/trusted_fake_service.h"
 #include "translation/paths.h"
 
 namespace {

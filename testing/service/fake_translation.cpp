@@ -1,4 +1,4 @@
-#include "testing/fake_translation.h"
+#include "testing/service/fake_translation.h"
 
 #include <map>
 

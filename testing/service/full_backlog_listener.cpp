@@ -1,4 +1,4 @@
-#include "testing/full_backlog_listener.h"
+#include "testing/service/full_backlog_listener.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "testing/loopback_sockets.h"
+#include "testing/service/loopback_sockets.h"
 
 namespace tradutor::test::sockets {
 namespace {

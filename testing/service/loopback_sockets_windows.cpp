@@ -1,6 +1,6 @@
 #include <winsock2.h>
 
-#include "testing/loopback_sockets.h"
+#include "testing/service/loopback_sockets.h"
 
 namespace tradutor::test::sockets {
 namespace {

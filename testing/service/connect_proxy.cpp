@@ -1,4 +1,4 @@
-#include "testing/connect_proxy.h"
+#include "testing/service/connect_proxy.h"
 
 #ifdef _WIN32
 // clang-format off
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "testing/loopback_sockets.h"
+#include "testing/service/loopback_sockets.h"
 
 namespace tradutor::test {
 namespace {

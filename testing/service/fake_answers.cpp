@@ -1,4 +1,4 @@
-#include "testing/fake_answers.h"
+#include "testing/service/fake_answers.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "testing/service_disturbances.h"
+#include "testing/service/service_disturbances.h"
 
 #include <cstddef>
 #include <string>

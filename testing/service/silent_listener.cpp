@@ -1,4 +1,4 @@
-#include "testing/silent_listener.h"
+#include "testing/service/silent_listener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
