@@ -109,9 +109,9 @@ bash scripts/windows/wine-tests.sh "$build" "$jobs"
 
 driver=$build/program/app/testing/tradutor_window_driver.exe
 stage "A folder translated through the window under wine"
-bash scripts/windows/check-batch.sh "$build" "$driver"
+bash scripts/windows/check-batch.sh "$build" "$driver" scripted
 stage "A folder translated through the window and the real client, over HTTPS, under wine"
-bash scripts/windows/check-https-batch.sh "$build" "$driver"
+bash scripts/windows/check-batch.sh "$build" "$driver" service
 stage "The window answers Windows during a batch, and a close stops the batch, under wine"
 bash scripts/windows/check-live-window.sh "$build" "$driver" \
   "$build/program/app/testing/tradutor_window_probe.exe"

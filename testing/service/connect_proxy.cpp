@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "testing/service/loopback_sockets.h"
+#include "translation/characters.h"
 
 namespace tradutor::test {
 namespace {
@@ -30,8 +31,7 @@ using sockets::Socket;
 constexpr int kStopCheckMs = 50;
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  std::transform(text.begin(), text.end(), text.begin(), to_lower_ascii);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "testing/text_helpers.h"
 #include "translation/replace_all.h"
 
 namespace tradutor::test {
@@ -48,17 +49,12 @@ std::string disturb_symbols(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   int turn = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    const std::string_view line = text.substr(start, end - start);
+  for (const std::string_view line : lines_of(text)) {
     if (line.find("-->") != std::string_view::npos) {
       out.append(disturbed_time_line(line, turn++));
     } else {
       out.append(disturbed_tags(std::string(line)));
     }
-    start = end;
   }
   return out;
 }
