@@ -18,8 +18,8 @@
 #include "app/testing/window_fixture.h"
 #include "app/testing/x_windows.h"
 #include "testing/child_process.h"
-#include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
+#include "testing/service/fake_translation.h"
 #include "testing/temp_folder.h"
 
 namespace tradutor::app::test {
@@ -198,7 +198,7 @@ TEST(ProgramExitTest, ClosingTheWindowWhileASourceOpensEndsTheProgramWithinASeco
 }
 
 // The window system's close while the first file's name resolution is never
-// answered (testing/slow_resolver.h, linked into the driver): the program
+// answered (testing/service/slow_resolver.h, linked into the driver): the program
 // ends, and does not wait for the name first.
 TEST(ProgramExitTest, ClosingTheWindowDuringANameResolutionEndsTheProgram) {
   TempFolder folder;

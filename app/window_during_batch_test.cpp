@@ -21,13 +21,13 @@
 #include "app/tcl_command.h"
 #include "app/testing/window_fixture.h"
 #include "google/google_client.h"
-#include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
+#include "testing/service/fake_translation.h"
 #ifndef _WIN32
-#include "testing/slow_resolver.h"
+#include "testing/service/slow_resolver.h"
 #endif
-#include "testing/trusted_fake_service.h"
+#include "testing/service/trusted_fake_service.h"
 #include "translation/paths.h"
 
 namespace tradutor::app::test {
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClosingDuringTheFolderDialogTest,
                                   std::get<1>(test_case.param).name;
                          });
 
-#ifndef _WIN32  // the slow names are Linux's (testing/slow_resolver.h)
+#ifndef _WIN32  // the slow names are Linux's (testing/service/slow_resolver.h)
 // The same while the first file's name resolution is never answered, as on a
 // network whose name server is gone: the program ends without waiting for it.
 using ClosingDuringANameResolutionTest = ClosingDuringABatchTest;

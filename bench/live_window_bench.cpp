@@ -13,7 +13,7 @@
 //     service holds the answer to the request after those few files until
 //     the program ends, so the close always comes while one is under way.
 // The same two on a slow network: every name resolution of the batch takes
-// 5 s (testing/slow_resolver.h, linked into the driver; each file's client
+// 5 s (testing/service/slow_resolver.h, linked into the driver; each file's client
 // resolves the name anew), and the service answers at once:
 // 11. the longest the window went without answering, as in 9, over a batch
 //     of 3 files;

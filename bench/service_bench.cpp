@@ -23,9 +23,9 @@
 
 #include "bench/figure.h"
 #include "google/google_client.h"
-#include "testing/fake_translate_service.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
+#include "testing/service/fake_translate_service.h"
 #include "testing/temp_folder.h"
 #include "translation/folder_batch.h"
 #include "translation/real_file_system.h"

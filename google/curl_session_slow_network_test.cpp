@@ -1,5 +1,5 @@
 // Transfers on a slow network: a name resolution that takes seconds, or is
-// never answered (testing/slow_resolver.h). A stop asked for from another
+// never answered (testing/service/slow_resolver.h). A stop asked for from another
 // thread leaves at once, and neither a stop, nor the connect time-out, nor
 // the session's end waits for the resolution to finish. The same for a TLS
 // handshake that is never answered.
@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "google/curl_session.h"
-#include "testing/silent_listener.h"
-#include "testing/slow_resolver.h"
-#include "testing/trusted_fake_service.h"
+#include "testing/service/silent_listener.h"
+#include "testing/service/slow_resolver.h"
+#include "testing/service/trusted_fake_service.h"
 #include "translation/interfaces.h"
 
 namespace tradutor {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "testing/fake_translate_service.h"
-#include "testing/refusing_port.h"
-#include "testing/trusted_fake_service.h"
+#include "testing/service/fake_translate_service.h"
+#include "testing/service/refusing_port.h"
+#include "testing/service/trusted_fake_service.h"
 
 namespace tradutor {
 namespace {

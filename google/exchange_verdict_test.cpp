@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "testing/service_reasons.h"
+#include "testing/service/service_reasons.h"
 
 namespace tradutor {
 namespace {

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "google/google_client.h"
-#include "testing/fake_translate_service.h"
-#include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
-#include "testing/refusing_port.h"
 #include "testing/sample_subtitles.h"
-#include "testing/service_reasons.h"
+#include "testing/service/fake_translate_service.h"
+#include "testing/service/fake_translation.h"
+#include "testing/service/refusing_port.h"
+#include "testing/service/service_reasons.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
@@ -34,7 +34,7 @@
 #include "translation/real_file_system.h"
 
 #ifndef _WIN32
-#include "testing/full_backlog_listener.h"
+#include "testing/service/full_backlog_listener.h"
 #endif
 
 namespace tradutor {

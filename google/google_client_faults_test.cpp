@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "google/google_client.h"
-#include "testing/google_client_fixture.h"
-#include "testing/refusing_port.h"
-#include "testing/service_reasons.h"
+#include "testing/service/google_client_fixture.h"
+#include "testing/service/refusing_port.h"
+#include "testing/service/service_reasons.h"
 
 namespace tradutor {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "google/google_client.h"
-#include "testing/fake_translation.h"
-#include "testing/google_client_fixture.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
+#include "testing/service/fake_translation.h"
+#include "testing/service/google_client_fixture.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
 #include "translation/folder_batch.h"

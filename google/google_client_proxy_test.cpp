@@ -1,5 +1,5 @@
 // The real client through a proxy: a local CONNECT proxy of the tests' own
-// (testing/connect_proxy.h) in front of the fake service (over HTTPS on
+// (testing/service/connect_proxy.h) in front of the fake service (over HTTPS on
 // Windows), the route found from Windows-style manual settings by the proxy
 // choice. "<-loopback>" lets the fake's own 127.0.0.1 go through the proxy.
 #include <gmock/gmock.h>
@@ -23,25 +23,25 @@
 
 #include "google/google_client.h"
 #include "google/proxy_choice.h"
-#include "testing/connect_proxy.h"
-#include "testing/fake_translation.h"
 #include "testing/folder_snapshot.h"
-#include "testing/google_client_fixture.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
-#include "testing/service_reasons.h"
+#include "testing/service/connect_proxy.h"
+#include "testing/service/fake_translation.h"
+#include "testing/service/google_client_fixture.h"
+#include "testing/service/service_reasons.h"
+#include "testing/service/trusted_fake_service.h"
 #include "testing/temp_folder.h"
-#include "testing/trusted_fake_service.h"
 #include "translation/folder_batch.h"
 #include "translation/interfaces.h"
 #include "translation/real_file_system.h"
 
 #ifdef _WIN32
-#include "testing/tls_front.h"
-#include "testing/windows_root_certificate.h"
+#include "testing/service/tls_front.h"
+#include "testing/service/windows_root_certificate.h"
 #else
 #include "testing/child_process.h"
-#include "testing/full_backlog_listener.h"
+#include "testing/service/full_backlog_listener.h"
 #endif
 
 namespace tradutor {

@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "testing/google_client_fixture.h"
+#include "testing/service/google_client_fixture.h"
+#include "testing/service/trusted_fake_service.h"
 #include "testing/text_helpers.h"
-#include "testing/trusted_fake_service.h"
 
 namespace tradutor {
 namespace {

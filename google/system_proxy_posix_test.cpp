@@ -13,9 +13,9 @@
 #include "google/google_client.h"
 #include "google/system_proxy.h"
 #include "testing/child_process.h"
-#include "testing/connect_proxy.h"
-#include "testing/fake_translate_service.h"
-#include "testing/fake_translation.h"
+#include "testing/service/connect_proxy.h"
+#include "testing/service/fake_translate_service.h"
+#include "testing/service/fake_translation.h"
 #include "testing/temp_folder.h"
 
 namespace tradutor {

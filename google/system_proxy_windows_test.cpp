@@ -9,10 +9,10 @@
 
 #include "google/google_client.h"
 #include "google/system_proxy.h"
-#include "testing/connect_proxy.h"
-#include "testing/fake_translation.h"
-#include "testing/google_client_fixture.h"
-#include "testing/registry_proxy_settings.h"
+#include "testing/service/connect_proxy.h"
+#include "testing/service/fake_translation.h"
+#include "testing/service/google_client_fixture.h"
+#include "testing/service/registry_proxy_settings.h"
 
 namespace tradutor {
 namespace {

@@ -1,7 +1,7 @@
 // Windows only: the client trusts a service through Windows' certificate
 // store (libcurl on Schannel, CURLSSLOPT_NATIVE_CA), as a Windows user's
 // program does; the tests trust the fake service by adding its certificate
-// to the current user's root store for the test (testing/trusted_fake_service.h).
+// to the current user's root store for the test (testing/service/trusted_fake_service.h).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "google/google_client.h"
-#include "testing/fake_translate_service.h"
-#include "testing/windows_root_certificate.h"
+#include "testing/service/fake_translate_service.h"
+#include "testing/service/windows_root_certificate.h"
 
 namespace tradutor {
 namespace {

@@ -8,7 +8,7 @@
 #      recipe builds afresh; BUILD/cache points at it,
 #   2. cross-builds the program and its tests (MinGW-w64, warnings as errors),
 #      and builds for Linux the TLS front their fake service serves HTTPS
-#      through (testing/tls_front.h),
+#      through (testing/service/tls_front.h),
 #   3. runs the tests under wine, on a private X server (the client's tests
 #      over HTTPS, through Schannel and the Windows certificate store), and
 #      translates a folder "Legendas de São João" holding "Ação.srt" through
@@ -109,9 +109,9 @@ bash scripts/windows/wine-tests.sh "$build" "$jobs"
 
 driver=$build/program/app/testing/tradutor_window_driver.exe
 stage "A folder translated through the window under wine"
-bash scripts/windows/check-batch.sh "$build" "$driver"
+bash scripts/windows/check-batch.sh "$build" "$driver" scripted
 stage "A folder translated through the window and the real client, over HTTPS, under wine"
-bash scripts/windows/check-https-batch.sh "$build" "$driver"
+bash scripts/windows/check-batch.sh "$build" "$driver" service
 stage "The window answers Windows during a batch, and a close stops the batch, under wine"
 bash scripts/windows/check-live-window.sh "$build" "$driver" \
   "$build/program/app/testing/tradutor_window_probe.exe"

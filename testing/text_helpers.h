@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tradutor::test {
 
@@ -33,6 +34,20 @@ inline std::string as_written(std::string_view text) {
     }
   }
   return out;
+}
+
+// `text` cut after each line feed, each line with its line feed; no empty
+// line at the end.
+inline std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
 }
 
 inline std::string repeat(std::string_view piece, std::size_t times) {

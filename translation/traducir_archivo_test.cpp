@@ -10,7 +10,7 @@
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/scripted_translator.h"
-#include "testing/service_disturbances.h"
+#include "testing/service/service_disturbances.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
 #include "translation/interfaces.h"

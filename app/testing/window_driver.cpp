@@ -16,7 +16,7 @@
 //       whole road of a file under wine: dialog, names, disk, line ends.
 //   tradutor_window_driver traduzir-servico FOLDER [MS [RELEASES [HOST]]]
 //       the same with the real translation client, sent to a fake service
-//       that runs in this process (testing/trusted_fake_service.h): over
+//       that runs in this process (testing/service/trusted_fake_service.h): over
 //       HTTPS on Windows, its certificate trusted through Windows' store for
 //       the run; with MS, the service answers each request MS milliseconds
 //       after it came; with the folder RELEASES (or "-" for none), it holds
@@ -24,7 +24,7 @@
 //       that a test in another process knows which request is under way
 //       when it acts. With HOST, the client reaches the service by that
 //       name instead of its address; on Linux the names of
-//       testing/slow_resolver.h make each file's name resolution slow or
+//       testing/service/slow_resolver.h make each file's name resolution slow or
 //       never answered. After the log it prints the service's address and one
 //       line per request it received: "request N: METHOD PATH, connection C".
 //       Closed during the batch (the window system's close, "Sair"), it
@@ -62,7 +62,7 @@
 #include "google/google_client.h"
 #include "testing/faulty_file_system.h"
 #include "testing/scripted_translator.h"
-#include "testing/trusted_fake_service.h"
+#include "testing/service/trusted_fake_service.h"
 #include "translation/paths.h"
 
 namespace {

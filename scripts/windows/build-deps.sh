@@ -16,7 +16,7 @@
 #   cpp-httplib (for the tests' fake service): the whole header, from
 #          Debian's source package
 # No TLS server library is built: the fake service's HTTPS comes from a
-# Linux program over the loopback (testing/tls_front.h).
+# Linux program over the loopback (testing/service/tls_front.h).
 # A library already built (its stamp in PREFIX) is kept, so a warm cache
 # costs nothing; remove PREFIX to rebuild everything.
 #

@@ -6,7 +6,7 @@
 # The prefix is BUILD_DIR/wine, made on first use; Tcl, Tk and zlib's DLLs are
 # found in BUILD_DIR/cache/prefix/bin. Wine's own messages, and its offers to
 # install Mono and Gecko, are turned off. The program runs beside a host of
-# TLS fronts for the tests (BUILD_DIR/host/testing/tradutor_tls_front).
+# TLS fronts for the tests (BUILD_DIR/host/testing/service/tradutor_tls_front).
 set -euo pipefail
 build=$(realpath -m "$1")
 shift
@@ -31,8 +31,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ) 9>"$build/wine.lock"
 fi
 # The tests' fake service serves HTTPS through a Linux program beside the
-# Windows one (testing/tls_front.h), once the Windows build has made it.
-front=$build/host/testing/tradutor_tls_front
+# Windows one (testing/service/tls_front.h), once the Windows build has made it.
+front=$build/host/testing/service/tradutor_tls_front
 if [ -z "${TRADUTOR_TLS_FRONT:-}" ] && [ -x "$front" ]; then
   exec "$front" -- wine "$@"
 fi

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "google/google_client.h"
-#include "testing/fake_translate_service.h"
-#include "testing/trusted_fake_service.h"
+#include "testing/service/fake_translate_service.h"
+#include "testing/service/trusted_fake_service.h"
 #include "translation/interfaces.h"
 
 namespace tradutor {

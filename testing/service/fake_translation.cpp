@@ -1,15 +1,16 @@
-#include "testing/fake_translation.h"
+#include "testing/service/fake_translation.h"
 
 #include <map>
 
 #include "testing/text_helpers.h"
+#include "translation/characters.h"
+#include "translation/replace_all.h"
 
 namespace tradutor::test {
 namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Every Portuguese word begins with an ASCII letter, so that an upper-case
@@ -30,7 +31,7 @@ const std::map<std::string, std::string, std::less<>>& word_list() {
 
 void append_word(std::string& out, std::string_view word) {
   std::string lower(word);
-  for (char& c : lower) c = to_lower(c);
+  for (char& c : lower) c = to_lower_ascii(c);
   const auto found = word_list().find(lower);
   if (found == word_list().end()) {
     out.append(word);
@@ -64,26 +65,12 @@ std::string fake_translate(std::string_view text, std::string_view lang) {
 std::string damage_time_lines(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    const std::string_view line = text.substr(start, end - start);
+  for (const std::string_view line : lines_of(text)) {
     if (line.find("-->") == std::string_view::npos) {
       out.append(line);
     } else {
-      for (std::size_t k = 0; k < line.size(); ++k) {
-        if (line.compare(k, 3, "-->") == 0) {
-          out.append("->");
-          k += 2;
-        } else if (line[k] == ':') {
-          out.append(": ");
-        } else {
-          out.push_back(line[k]);
-        }
-      }
+      out.append(replace_all(replace_all(line, ":", ": "), "-->", "->"));
     }
-    start = end;
   }
   return out;
 }

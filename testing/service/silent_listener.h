@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "testing/service/loopback_sockets.h"
+
 namespace tradutor::test {
 
 class SilentListener {
@@ -25,9 +27,9 @@ class SilentListener {
   const std::string& heard();
 
  private:
-  int listener_ = -1;
   int port_ = 0;
-  int connection_ = -1;  // the first client's, once taken
+  sockets::Socket listener_ = sockets::kNoSocket;
+  sockets::Socket connection_ = sockets::kNoSocket;  // the first client's, once taken
   std::string heard_;
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/service/loopback_sockets.h"
+
 namespace tradutor::test {
 
 class FullBacklogListener {
@@ -21,9 +23,9 @@ class FullBacklogListener {
   std::string base_url() const;
 
  private:
-  int listener_ = -1;
   int port_ = 0;
-  std::vector<int> fillers_;  // connections that fill the queue
+  sockets::Socket listener_ = sockets::kNoSocket;
+  std::vector<sockets::Socket> fillers_;  // connections that fill the queue
 };
 
 }  // namespace tradutor::test

@@ -1,11 +1,11 @@
-#include "testing/refusing_port.h"
+#include "testing/service/refusing_port.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <string>
 
-#include "testing/loopback_sockets.h"
+#include "testing/service/loopback_sockets.h"
 
 namespace tradutor::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "testing/connect_proxy.h"
+#include "testing/service/connect_proxy.h"
 
 #ifdef _WIN32
 // clang-format off
@@ -19,7 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "testing/loopback_sockets.h"
+#include "testing/service/loopback_sockets.h"
+#include "translation/characters.h"
 
 namespace tradutor::test {
 namespace {
@@ -30,8 +31,7 @@ using sockets::Socket;
 constexpr int kStopCheckMs = 50;
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  std::transform(text.begin(), text.end(), text.begin(), to_lower_ascii);
   return text;
 }
 

@@ -1,4 +1,4 @@
-#include "testing/refusing_port.h"
+#include "testing/service/refusing_port.h"
 
 #include <stdexcept>
 #include <string>

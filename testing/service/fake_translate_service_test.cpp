@@ -1,6 +1,6 @@
 // The fake service speaks the real service's protocol; checked with a plain
 // HTTP client so that the Google client's own tests can rely on it.
-#include "testing/fake_translate_service.h"
+#include "testing/service/fake_translate_service.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "testing/fake_answers.h"
-#include "testing/fake_translation.h"
+#include "testing/service/fake_answers.h"
+#include "testing/service/fake_translation.h"
 #include "testing/temp_folder.h"
 
 namespace tradutor::test {

@@ -1,4 +1,4 @@
-#include "testing/tls_front.h"
+#include "testing/service/tls_front.h"
 
 #include <cstdlib>
 #include <stdexcept>

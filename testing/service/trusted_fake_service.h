@@ -6,9 +6,9 @@
 // there have tests of their own, with a service nobody trusts).
 #pragma once
 
-#include "testing/fake_translate_service.h"
+#include "testing/service/fake_translate_service.h"
 #ifdef _WIN32
-#include "testing/windows_root_certificate.h"
+#include "testing/service/windows_root_certificate.h"
 #endif
 
 namespace tradutor::test {

@@ -1,4 +1,4 @@
-#include "testing/trusted_fake_service.h"
+#include "testing/service/trusted_fake_service.h"
 
 #include <utility>
 

@@ -17,8 +17,8 @@
 #include <exception>
 #include <string>
 
-#include "testing/tls_front.h"
-#include "testing/tls_front_host.h"
+#include "testing/service/tls_front.h"
+#include "testing/service/tls_front_host.h"
 
 extern char** environ;
 

@@ -1,38 +1,30 @@
-#include "testing/service_disturbances.h"
+#include "testing/service/service_disturbances.h"
 
 #include <cstddef>
 #include <string>
 
+#include "testing/text_helpers.h"
+#include "translation/replace_all.h"
+
 namespace tradutor::test {
 namespace {
-
-std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t pos = 0;
-  for (std::size_t hit; (hit = text.find(from, pos)) != std::string_view::npos;
-       pos = hit + from.size()) {
-    out.append(text.substr(pos, hit - pos)).append(to);
-  }
-  out.append(text.substr(pos));
-  return out;
-}
 
 std::string disturbed_time_line(std::string_view line, int turn) {
   switch (turn % 7) {
     case 0:
-      return replaced(line, ",", ", ");
+      return replace_all(line, ",", ", ");
     case 1:
-      return replaced(line, "-->", "- >");
+      return replace_all(line, "-->", "- >");
     case 2:
-      return replaced(line, "-->", "\u2192");
+      return replace_all(line, "-->", "\u2192");
     case 3:
-      return replaced(replaced(line, ":", " : "), "-->", "->");
+      return replace_all(replace_all(line, ":", " : "), "-->", "->");
     case 4:
-      return replaced(line, ",", ".");
+      return replace_all(line, ",", ".");
     case 5:
-      return replaced(replaced(line, ":", ": "), "-->", "->");
+      return replace_all(replace_all(line, ":", ": "), "-->", "->");
     default:
-      return replaced(line, "-->", "\u2014>");
+      return replace_all(line, "-->", "\u2014>");
   }
 }
 
@@ -47,7 +39,7 @@ std::string disturbed_tags(std::string line) {
       {"<u>", "< u >"},    {"</u>", "</u >"},       {"<U>", "< U >"},    {"</U>", "</U >"},
       {"<font", "< font"}, {"</font>", "</ font>"}, {"<FONT", "< FONT"}, {"</FONT>", "</ FONT>"},
   };
-  for (const Spacing& spacing : kSpacings) line = replaced(line, spacing.from, spacing.to);
+  for (const Spacing& spacing : kSpacings) line = replace_all(line, spacing.from, spacing.to);
   return line;
 }
 
@@ -57,17 +49,12 @@ std::string disturb_symbols(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   int turn = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    const std::string_view line = text.substr(start, end - start);
+  for (const std::string_view line : lines_of(text)) {
     if (line.find("-->") != std::string_view::npos) {
       out.append(disturbed_time_line(line, turn++));
     } else {
       out.append(disturbed_tags(std::string(line)));
     }
-    start = end;
   }
   return out;
 }

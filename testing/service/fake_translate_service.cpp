@@ -1,4 +1,4 @@
-#include "testing/fake_translate_service.h"
+#include "testing/service/fake_translate_service.h"
 
 #include <httplib.h>
 #include <utf8.h>
@@ -14,14 +14,14 @@
 #include <string_view>
 #include <thread>
 
-#include "testing/fake_answers.h"
-#include "testing/fake_translation.h"
+#include "testing/service/fake_answers.h"
+#include "testing/service/fake_translation.h"
 #ifdef _WIN32
 #include <memory>
 
-#include "testing/tls_front.h"
+#include "testing/service/tls_front.h"
 #elif defined(CPPHTTPLIB_OPENSSL_SUPPORT)
-#include "testing/self_signed_certificate.h"
+#include "testing/service/self_signed_certificate.h"
 #endif
 
 namespace tradutor::test {

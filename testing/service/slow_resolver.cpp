@@ -1,4 +1,4 @@
-#include "testing/slow_resolver.h"
+#include "testing/service/slow_resolver.h"
 
 #include <dlfcn.h>
 #include <netdb.h>

@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "testing/loopback_sockets.h"
+#include "testing/service/loopback_sockets.h"
 
 namespace tradutor::test::sockets {
 namespace {
@@ -21,13 +21,13 @@ int fd(Socket socket) { return static_cast<int>(socket); }
 
 }  // namespace
 
-Socket listen_on_loopback(int& port) {
+Socket listen_on_loopback(int& port, int backlog) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = loopback(0);
   socklen_t length = sizeof address;
   if (listener < 0 ||
       ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 16) != 0 ||
+      ::listen(listener, backlog) != 0 ||
       ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     if (listener >= 0) ::close(listener);
     return kNoSocket;
@@ -64,6 +64,15 @@ Socket connect_to_loopback(int port) {
     return kNoSocket;
   }
   return server;
+}
+
+Socket start_connecting_to_loopback(int port) {
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (client < 0) return kNoSocket;
+  const sockaddr_in address = loopback(port);
+  // Non-blocking: whatever it returns, the connection has been asked for.
+  (void)::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return client;
 }
 
 long receive(Socket socket, char* buffer, std::size_t size) {

@@ -1,4 +1,4 @@
-#include "testing/registry_proxy_settings.h"
+#include "testing/service/registry_proxy_settings.h"
 
 #include <windows.h>
 

@@ -14,8 +14,9 @@ using Socket = std::intptr_t;
 inline constexpr Socket kNoSocket = -1;
 
 // A socket listening on 127.0.0.1 at a port the system picks, which it
-// stores in `port`; kNoSocket when none can be had.
-Socket listen_on_loopback(int& port);
+// stores in `port`, with a queue of `backlog` connections not yet accepted;
+// kNoSocket when none can be had.
+Socket listen_on_loopback(int& port, int backlog = 16);
 // A socket bound to 127.0.0.1 at a port the system picks, stored in
 // `port`, that never listens: connections to it are refused, and no other
 // socket, of this process or another, can take the port while it is open.
@@ -25,6 +26,12 @@ Socket bind_without_listening(int& port);
 Socket accept_from(Socket listener);
 // A connection to 127.0.0.1:`port`; kNoSocket when it is refused.
 Socket connect_to_loopback(int port);
+#ifndef _WIN32
+// A connection to 127.0.0.1:`port` begun and not waited for: it takes a
+// place in the listener's queue, whatever becomes of it. kNoSocket when no
+// socket can be had. POSIX only.
+Socket start_connecting_to_loopback(int port);
+#endif
 // Up to `size` bytes; 0 when the peer closed, less on failure.
 long receive(Socket socket, char* buffer, std::size_t size);
 bool send_all(Socket socket, std::string_view data);

@@ -1,6 +1,6 @@
 #include <winsock2.h>
 
-#include "testing/loopback_sockets.h"
+#include "testing/service/loopback_sockets.h"
 
 namespace tradutor::test::sockets {
 namespace {
@@ -30,14 +30,14 @@ Socket of(SOCKET socket) {
 
 }  // namespace
 
-Socket listen_on_loopback(int& port) {
+Socket listen_on_loopback(int& port, int backlog) {
   start_winsock();
   const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address = loopback(0);
   int length = sizeof address;
   if (listener == INVALID_SOCKET ||
       ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 16) != 0 ||
+      ::listen(listener, backlog) != 0 ||
       ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     if (listener != INVALID_SOCKET) ::closesocket(listener);
     return kNoSocket;

@@ -1,4 +1,4 @@
-#include "testing/self_signed_certificate.h"
+#include "testing/service/self_signed_certificate.h"
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>

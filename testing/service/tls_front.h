@@ -22,7 +22,7 @@
 
 #include <string>
 
-#include "testing/loopback_sockets.h"
+#include "testing/service/loopback_sockets.h"
 
 namespace tradutor::test {
 

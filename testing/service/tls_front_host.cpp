@@ -1,4 +1,4 @@
-#include "testing/tls_front_host.h"
+#include "testing/service/tls_front_host.h"
 
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "testing/loopback_sockets.h"
-#include "testing/self_signed_certificate.h"
+#include "testing/service/loopback_sockets.h"
+#include "testing/service/self_signed_certificate.h"
 
 namespace tradutor::test {
 namespace {

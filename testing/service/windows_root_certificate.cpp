@@ -1,4 +1,4 @@
-#include "testing/windows_root_certificate.h"
+#include "testing/service/windows_root_certificate.h"
 
 // clang-format off
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The TLS fronts the Windows tests reach their fake service through: HTTPS
 // with the certificate the front names, the server's bytes both ways, and
 // a close that leaves nothing open. Checked on Linux, with OpenSSL's client.
-#include "testing/tls_front.h"
+#include "testing/service/tls_front.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "testing/fake_translate_service.h"
-#include "testing/loopback_sockets.h"
-#include "testing/tls_front_host.h"
+#include "testing/service/fake_translate_service.h"
+#include "testing/service/loopback_sockets.h"
+#include "testing/service/tls_front_host.h"
 
 namespace tradutor::test {
 namespace {

@@ -1,26 +1,14 @@
-#include "testing/fake_answers.h"
+#include "testing/service/fake_answers.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>
-#include <vector>
+
+#include "testing/text_helpers.h"
 
 namespace tradutor::test {
 namespace {
 
 using nlohmann::json;
-
-// `text` cut after each line feed; no empty piece at the end.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
 
 // The whole translate_a/single answer around `segments`.
 std::string single_answer(json segments) {
