@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "disk/real_file_system.h"
 #include "google/google_client.h"
 #include "google/proxy_choice.h"
 #include "google/proxy_target.h"
@@ -35,7 +36,6 @@
 #include "testing/trusted_fake_service.h"
 #include "translation/folder_batch.h"
 #include "translation/interfaces.h"
-#include "translation/real_file_system.h"
 
 #ifdef _WIN32
 #include "testing/tls_front.h"

@@ -8,9 +8,9 @@
 
 #include <chrono>
 
-#include "translation/temporary_files.h"
-#include "translation/temporary_files_platform.h"
-#include "translation/windows_folder.h"
+#include "disk/temporary_files.h"
+#include "disk/temporary_files_platform.h"
+#include "disk/windows_folder.h"
 
 namespace tradutor::platform {
 namespace {

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <system_error>
 
-#include "translation/temporary_files.h"
-#include "translation/temporary_files_platform.h"
+#include "disk/temporary_files.h"
+#include "disk/temporary_files_platform.h"
 
 namespace tradutor::platform {
 

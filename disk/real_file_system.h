@@ -41,7 +41,7 @@
 #include <chrono>
 #include <functional>
 
-#include "translation/busy_retry.h"
+#include "disk/busy_retry.h"
 #endif
 
 #include "translation/interfaces.h"

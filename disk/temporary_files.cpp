@@ -1,13 +1,13 @@
 // The temporary files' names and the sweep's walk through a folder, the same
 // on every system. Whether one is stale, and the folder's listing, are each
 // system's own: temporary_files_posix.cpp, temporary_files_windows.cpp.
-#include "translation/temporary_files.h"
+#include "disk/temporary_files.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 
-#include "translation/temporary_files_platform.h"
+#include "disk/temporary_files_platform.h"
 
 namespace tradutor {
 namespace {

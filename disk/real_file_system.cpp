@@ -4,7 +4,7 @@
 // (listing, the no-replace move and its fallbacks, the removal of a temporary
 // file, the system's own calls) is in real_file_system_posix.cpp and
 // real_file_system_windows.cpp, through real_file_system_platform.h.
-#include "translation/real_file_system.h"
+#include "disk/real_file_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,10 +12,10 @@
 #include <random>
 #include <system_error>
 
+#include "disk/real_file_system_platform.h"
+#include "disk/system_errors.h"
+#include "disk/temporary_files.h"
 #include "translation/interfaces.h"
-#include "translation/real_file_system_platform.h"
-#include "translation/system_errors.h"
-#include "translation/temporary_files.h"
 
 namespace tradutor {
 

@@ -12,10 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "translation/real_file_system.h"
-#include "translation/real_file_system_platform.h"
-#include "translation/system_errors.h"
-#include "translation/temporary_files.h"
+#include "disk/real_file_system.h"
+#include "disk/real_file_system_platform.h"
+#include "disk/system_errors.h"
+#include "disk/temporary_files.h"
 
 namespace tradutor {
 

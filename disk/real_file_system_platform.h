@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "translation/system_errors.h"
+#include "disk/system_errors.h"
 
 namespace tradutor::platform {
 

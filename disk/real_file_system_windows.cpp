@@ -17,15 +17,15 @@
 #include <system_error>
 #include <vector>
 
-#include "translation/busy_retry.h"
-#include "translation/extended_path.h"
+#include "disk/busy_retry.h"
+#include "disk/extended_path.h"
+#include "disk/real_file_system.h"
+#include "disk/real_file_system_platform.h"
+#include "disk/system_errors.h"
+#include "disk/temporary_files.h"
+#include "disk/windows_folder.h"
 #include "translation/interfaces.h"
 #include "translation/paths.h"
-#include "translation/real_file_system.h"
-#include "translation/real_file_system_platform.h"
-#include "translation/system_errors.h"
-#include "translation/temporary_files.h"
-#include "translation/windows_folder.h"
 
 namespace tradutor {
 
