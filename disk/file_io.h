@@ -1,11 +1,15 @@
 // What both systems' halves of RealFileSystem (real_file_system_posix.cpp,
-// real_file_system_windows.cpp) hold while they read or write a file, so
-// that whatever fails leaves nothing open and nothing half made. Nothing
-// here calls the system: each half names its own call (its close, its
-// removal) where it uses these.
+// real_file_system_windows.cpp) hold while they read or write a file: the
+// guards that make whatever fails leave nothing open and nothing half made,
+// and the buffer a whole file is read into. Nothing here calls the system:
+// each half makes its own calls, and names its own close and removal where
+// it uses the guards.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
+#include <string>
 #include <utility>
 
 namespace tradutor {
@@ -35,6 +39,31 @@ class OpenFile {
 
  private:
   int fd_;
+};
+
+// A whole file read into memory: each read goes into space(), and filled()
+// says how much it brought. It starts one byte larger than the size the
+// system gave, so that the end shows without growing it, and doubles when
+// full (a file that grew meanwhile).
+class WholeFileBuffer {
+ public:
+  explicit WholeFileBuffer(std::size_t size) : content_(size + 1, '\0') {}
+
+  // Where the next read goes: at most kMostAtOnce bytes.
+  std::span<char> space() {
+    if (filled_ == content_.size()) content_.resize(content_.size() * 2);
+    return {content_.data() + filled_, std::min(content_.size() - filled_, kMostAtOnce)};
+  }
+  void filled(std::size_t count) { filled_ += count; }
+  // What was read, once the last read brought nothing.
+  std::string take() {
+    content_.resize(filled_);
+    return std::move(content_);
+  }
+
+ private:
+  std::string content_;
+  std::size_t filled_ = 0;
 };
 
 // Calls `remove` (which never fails) when it goes, unless told to keep what

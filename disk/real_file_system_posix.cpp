@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -140,23 +142,17 @@ std::string RealFileSystem::read(const fs::path& path) {
   // A FIFO or a device (a link to /dev/zero) could keep the read waiting, or
   // growing, for ever.
   if (!S_ISREG(status.st_mode)) throw Failure("não é um arquivo comum");
-  std::string content;
-  // One byte more than the size, so that the end shows without growing the buffer.
-  content.resize(static_cast<std::size_t>(status.st_size) + 1);
-  std::size_t filled = 0;
+  WholeFileBuffer buffer(static_cast<std::size_t>(status.st_size));
   while (true) {
-    if (filled == content.size()) content.resize(content.size() * 2);
-    const ssize_t got =
-        ::read(file.fd(), content.data() + filled, std::min(content.size() - filled, kMostAtOnce));
+    const std::span<char> space = buffer.space();
+    const ssize_t got = ::read(file.fd(), space.data(), space.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       fail(last_errno(), ErrorSubject::kSource);
     }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    if (got == 0) return buffer.take();
+    buffer.filled(static_cast<std::size_t>(got));
   }
-  content.resize(filled);
-  return content;
 }
 
 std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path& target) {

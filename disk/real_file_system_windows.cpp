@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -221,23 +222,17 @@ std::string RealFileSystem::read(const fs::path& given) {
     fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
   // A device could keep the read waiting, or growing, for ever.
   if (type != _S_IFREG) throw Failure("não é um arquivo comum");
-  std::string content;
-  // One byte more than the size, so that the end shows without growing the buffer.
-  content.resize(static_cast<std::size_t>(status.st_size) + 1);
-  std::size_t filled = 0;
+  WholeFileBuffer buffer(static_cast<std::size_t>(status.st_size));
   while (true) {
-    if (filled == content.size()) content.resize(content.size() * 2);
-    const int got = _read(file.fd(), content.data() + filled,
-                          static_cast<unsigned>(std::min(content.size() - filled, kMostAtOnce)));
+    const std::span<char> space = buffer.space();
+    const int got = _read(file.fd(), space.data(), static_cast<unsigned>(space.size()));
     if (got < 0) {
       if (errno == EINTR) continue;
       fail(last_errno(), ErrorSubject::kSource);
     }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    if (got == 0) return buffer.take();
+    buffer.filled(static_cast<std::size_t>(got));
   }
-  content.resize(filled);
-  return content;
 }
 
 std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path& target) {
