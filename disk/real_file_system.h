@@ -37,7 +37,8 @@
 // Each system's file holds its whole side of every call, the build compiling
 // one: real_file_system_posix.cpp, real_file_system_windows.cpp. What they
 // share makes no system call: the temporary files' names (temporary_files.h),
-// the guards of a write (file_io.h) and the reasons (system_errors.h).
+// the guards of a write and the buffer of a read (file_io.h), and the reasons
+// (system_errors.h).
 #pragma once
 
 #include <utility>
