@@ -11,7 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/tcl_text.h"
-#include "translation/real_file_system.h"
+#include "disk/real_file_system.h"
 
 #ifdef _WIN32
 #include "app/startup_failure.h"

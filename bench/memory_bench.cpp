@@ -15,11 +15,11 @@
 #include <string>
 
 #include "bench/figure.h"
+#include "disk/real_file_system.h"
 #include "testing/child_process.h"
 #include "testing/identity_translator.h"
 #include "testing/sample_subtitles.h"
 #include "testing/temp_folder.h"
-#include "translation/real_file_system.h"
 #include "translation/traducir_archivo.h"
 
 namespace tradutor::bench {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "bench/figure.h"
+#include "disk/real_file_system.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/scripted_translator.h"
 #include "testing/temp_folder.h"
 #include "testing/text_helpers.h"
-#include "translation/real_file_system.h"
 #include "translation/subtitle_text.h"
 #include "translation/text_blocks.h"
 #include "translation/traducir_archivo.h"

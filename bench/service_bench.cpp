@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "bench/figure.h"
+#include "disk/real_file_system.h"
 #include "google/google_client.h"
 #include "testing/recording_log.h"
 #include "testing/sample_subtitles.h"
 #include "testing/service/fake_translate_service.h"
 #include "testing/temp_folder.h"
 #include "translation/folder_batch.h"
-#include "translation/real_file_system.h"
 #include "translation/traducir_archivo.h"
 
 namespace tradutor::bench {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/real_file_system.h"
 #include "google/google_client.h"
 #include "testing/folder_snapshot.h"
 #include "testing/log_lines.h"
@@ -31,7 +32,6 @@
 #include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
 #include "translation/paths.h"
-#include "translation/real_file_system.h"
 
 #ifndef _WIN32
 #include "testing/service/full_backlog_listener.h"

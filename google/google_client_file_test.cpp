@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "disk/real_file_system.h"
 #include "google/google_client.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
@@ -15,7 +16,6 @@
 #include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
 #include "translation/interfaces.h"
-#include "translation/real_file_system.h"
 #include "translation/traducir_archivo.h"
 
 namespace tradutor {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "disk/real_file_system.h"
 #include "google/google_client.h"
 #include "google/proxy_choice.h"
 #include "testing/folder_snapshot.h"
@@ -34,7 +35,6 @@
 #include "testing/temp_folder.h"
 #include "translation/folder_batch.h"
 #include "translation/interfaces.h"
-#include "translation/real_file_system.h"
 
 #ifdef _WIN32
 #include "testing/service/tls_front.h"

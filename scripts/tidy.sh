@@ -26,7 +26,7 @@ mkdir -p "$cache"
 # The project's folders, at the root; never the build's own files.
 # shellcheck disable=SC2001 # a class of characters, each escaped
 root_pattern=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$repo_root")
-files="^$root_pattern/(app|translation|google|testing|bench|fuzz)/.*\\.cpp\$"
+files="^$root_pattern/(app|translation|disk|google|testing|bench|fuzz)/.*\\.cpp\$"
 
 commands=build/dev/tidy-commands.tsv
 cmake -DDATABASE="$database" -DOUTPUT="$commands" -P scripts/tidy-commands.cmake

@@ -11,8 +11,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "translation/extended_path.h"
-#include "translation/windows_folder.h"
+#include "disk/extended_path.h"
+#include "disk/windows_folder.h"
 #endif
 
 namespace tradutor::test {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/real_file_system.h"
+#include "disk/temporary_files.h"
 #include "testing/faulty_file_system.h"
 #include "testing/folder_snapshot.h"
 #include "testing/hostile_names.h"
@@ -32,8 +34,6 @@
 #include "translation/folder_batch.h"
 #include "translation/names.h"
 #include "translation/paths.h"
-#include "translation/real_file_system.h"
-#include "translation/temporary_files.h"
 
 #ifdef __linux__
 #include <signal.h>

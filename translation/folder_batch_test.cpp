@@ -12,6 +12,8 @@
 #include <stop_token>
 #include <string>
 
+#include "disk/real_file_system.h"
+#include "disk/temporary_files.h"
 #include "testing/faulty_file_system.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
@@ -19,8 +21,6 @@
 #include "testing/temp_folder.h"
 #include "translation/interfaces.h"
 #include "translation/paths.h"
-#include "translation/real_file_system.h"
-#include "translation/temporary_files.h"
 
 namespace tradutor {
 namespace {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "disk/real_file_system.h"
 #include "testing/identity_translator.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_log.h"
@@ -15,7 +16,6 @@
 #include "testing/text_helpers.h"
 #include "translation/interfaces.h"
 #include "translation/paths.h"
-#include "translation/real_file_system.h"
 #include "translation/repair.h"
 #include "translation/subtitle_text.h"
 #include "translation/text_blocks.h"

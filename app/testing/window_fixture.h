@@ -26,10 +26,10 @@
 
 #include "app/main_window.h"
 #include "app/tcl_call.h"
+#include "disk/real_file_system.h"
 #include "testing/faulty_file_system.h"
 #include "testing/scripted_translator.h"
 #include "testing/temp_folder.h"
-#include "translation/real_file_system.h"
 
 namespace tradutor::app::test {
 

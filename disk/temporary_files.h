@@ -1,5 +1,5 @@
 // The temporary files of a safe write (see RealFileSystem::write_new): their
-// name, and the sweep that removes those a killed run left behind.
+// names, and the sweep that removes those a killed run left behind.
 //
 // A temporary file is named "." "tradutor-" 16 lower-case hex digits ".tmp":
 // short whatever the target's name, hidden on Linux (hidden by its attribute
@@ -7,12 +7,17 @@
 // subtitle. A write changes its temporary file until the moment it is moved
 // into place, so one that has not changed for kStaleAfter belongs to no
 // running write: its run was killed, or the machine lost power.
+//
+// The names are the same on every system (temporary_files.cpp); the sweep is
+// each system's own, whole (temporary_files_posix.cpp,
+// temporary_files_windows.cpp: the build compiles one).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tradutor {
 
@@ -23,6 +28,11 @@ std::string temporary_name(std::uint64_t tag);
 
 // Whether `name` (a bare file name) is exactly such a temporary file name.
 bool is_temporary_name(const std::filesystem::path& name);
+
+// The paths a write tries in turn for its temporary file beside `target`,
+// each with a random tag: the next is tried only when one is taken, and the
+// write gives up after the last.
+std::vector<std::filesystem::path> temporary_paths_beside(const std::filesystem::path& target);
 
 // Removes from `folder` (not below it) every entry that is a temporary file of
 // ours left behind: its name is exactly a temporary file name, it is a

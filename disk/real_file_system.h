@@ -33,6 +33,12 @@
 // next batch's start) or when the RealFileSystem goes (the program's end),
 // whichever comes first, rather than by waiting longer, which would keep the
 // window unanswered past the 5 seconds after which Windows calls it hung.
+//
+// Each system's file holds its whole side of every call, the build compiling
+// one: real_file_system_posix.cpp, real_file_system_windows.cpp. What they
+// share makes no system call: the temporary files' names (temporary_files.h),
+// the guards of a write and the buffer of a read (file_io.h), and the reasons
+// (system_errors.h).
 #pragma once
 
 #include <utility>
@@ -41,7 +47,7 @@
 #include <chrono>
 #include <functional>
 
-#include "translation/busy_retry.h"
+#include "disk/busy_retry.h"
 #endif
 
 #include "translation/interfaces.h"
@@ -94,19 +100,15 @@ class RealFileSystem : public FileSystem {
       const std::filesystem::path& target);
 
  private:
-  // Each system's own (real_file_system_posix.cpp, real_file_system_windows.cpp).
-  //
-  // Moves `temporary`, written and closed, to `target` without replacing
-  // anything. True when the temporary file has become the target; false when
-  // the target was made another way and the temporary file is still to be
-  // removed. Throws Failure.
-  bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                       std::string_view content);
-  // Removes a temporary file that is not to become the output. Never fails.
-  void discard_temporary(const std::filesystem::path& temporary) noexcept;
-
   Moves moves_;
 #ifdef _WIN32
+  // Moves `temporary`, written and closed, to `target` without replacing
+  // anything, trying again while another program holds it. Throws Failure.
+  void move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& target);
+  // Removes a temporary file that is not to become the output, trying again
+  // while another program holds it, else remembering it. Never fails.
+  void discard_temporary(const std::filesystem::path& temporary) noexcept;
+
   Mover move_ = move_without_replacing;
   std::function<void(std::chrono::milliseconds)> pause_ = sleep_for;
   // Temporary files whose removal another program held up; see above.

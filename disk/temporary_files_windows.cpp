@@ -1,18 +1,18 @@
-// The sweep's Windows half: the folder's names through the system's own
+// The sweep on Windows, whole: the folder's names through the system's own
 // listing (which takes a path past 260 characters), and whether a temporary
 // file is stale, by its attributes, its last change and its owner. The build
-// compiles it on Windows alone; the shared part is temporary_files.cpp.
+// compiles it on Windows alone; the names are temporary_files.cpp's.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <aclapi.h>
 
 #include <chrono>
+#include <vector>
 
-#include "translation/temporary_files.h"
-#include "translation/temporary_files_platform.h"
-#include "translation/windows_folder.h"
+#include "disk/temporary_files.h"
+#include "disk/windows_folder.h"
 
-namespace tradutor::platform {
+namespace tradutor {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,14 +56,9 @@ bool owned_by_this_user(const fs::path& path) {
   return owned;
 }
 
-}  // namespace
-
-std::vector<fs::path> names_in(const fs::path& folder) {
-  std::vector<fs::path> names;
-  list_folder_names(folder, names);
-  return names;
-}
-
+// Removes `path` when it is a regular file (not a link or junction, which is
+// not followed), last changed more than kStaleAfter before `now`, and belongs
+// to the user this process runs as.
 void remove_if_stale(const fs::path& path, fs::file_time_type now) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   // Of the entry itself: a link or junction shows as a reparse point.
@@ -77,4 +72,19 @@ void remove_if_stale(const fs::path& path, fs::file_time_type now) {
   DeleteFileW(path.c_str());
 }
 
-}  // namespace tradutor::platform
+}  // namespace
+
+void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) noexcept {
+  try {
+    // As far as the folder can be read.
+    std::vector<fs::path> names;
+    list_folder_names(folder, names);
+    for (const fs::path& name : names) {
+      if (is_temporary_name(name)) remove_if_stale(folder / name, now);
+    }
+  } catch (...) {
+    // Out of memory for a path: the sweep is a courtesy, never worth a failure.
+  }
+}
+
+}  // namespace tradutor

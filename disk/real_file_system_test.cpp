@@ -1,4 +1,4 @@
-#include "translation/real_file_system.h"
+#include "disk/real_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "disk/temporary_files.h"
 #include "testing/temp_folder.h"
 #include "translation/interfaces.h"
-#include "translation/temporary_files.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "translation/busy_retry.h"
-#include "translation/extended_path.h"
+#include "disk/busy_retry.h"
+#include "disk/extended_path.h"
 #else
 #include <unistd.h>
 #endif

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "disk/real_file_system.h"
 #include "testing/log_lines.h"
 #include "testing/recording_log.h"
 #include "testing/scripted_translator.h"
@@ -17,12 +18,11 @@
 #include "testing/text_helpers.h"
 #include "translation/folder_batch.h"
 #include "translation/paths.h"
-#include "translation/real_file_system.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "translation/extended_path.h"
+#include "disk/extended_path.h"
 #endif
 
 namespace tradutor {

@@ -1,4 +1,5 @@
-// Portuguese reasons for the system's errors, for the log.
+// Portuguese reasons for the system's errors, for the log, and the Failure
+// that carries one out of the disk's code.
 #pragma once
 
 #include <string>
@@ -15,5 +16,11 @@ enum class ErrorSubject {
 // A phrase such as "sem permissão para ler o arquivo" for `error` met while
 // working on `subject`.
 std::string reason_for(std::error_code error, ErrorSubject subject);
+
+// Throws Failure with reason_for(error, subject).
+[[noreturn]] void fail(std::error_code error, ErrorSubject subject);
+
+// errno, as the error a C runtime call has just left there.
+std::error_code last_errno();
 
 }  // namespace tradutor

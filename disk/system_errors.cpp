@@ -1,4 +1,8 @@
-#include "translation/system_errors.h"
+#include "disk/system_errors.h"
+
+#include <cerrno>
+
+#include "translation/interfaces.h"
 
 namespace tradutor {
 
@@ -32,5 +36,11 @@ std::string reason_for(std::error_code error, ErrorSubject subject) {
   return reading ? "não foi possível ler o arquivo (erro do sistema " + code + ")"
                  : "não foi possível gravar o arquivo traduzido (erro do sistema " + code + ")";
 }
+
+void fail(std::error_code error, ErrorSubject subject) {
+  throw Failure(reason_for(error, subject));
+}
+
+std::error_code last_errno() { return {errno, std::generic_category()}; }
 
 }  // namespace tradutor

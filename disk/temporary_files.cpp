@@ -1,13 +1,12 @@
-// The temporary files' names and the sweep's walk through a folder, the same
-// on every system. Whether one is stale, and the folder's listing, are each
-// system's own: temporary_files_posix.cpp, temporary_files_windows.cpp.
-#include "translation/temporary_files.h"
+// The temporary files' names, the same on every system; no system call.
+// The sweep is each system's: temporary_files_posix.cpp,
+// temporary_files_windows.cpp.
+#include "disk/temporary_files.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string_view>
-
-#include "translation/temporary_files_platform.h"
 
 namespace tradutor {
 namespace {
@@ -17,6 +16,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPrefix = ".tradutor-";
 constexpr std::string_view kSuffix = ".tmp";
 constexpr std::size_t kHexDigits = 16;
+// How many names a write tries for its temporary file.
+constexpr int kTries = 10;
 
 // For a char or a wchar_t alike.
 template <typename Unit>
@@ -45,14 +46,15 @@ bool is_temporary_name(const fs::path& name) {
          std::all_of(hex_begin, hex_begin + kHexDigits, [](auto c) { return is_lower_hex(c); });
 }
 
-void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) noexcept {
-  try {
-    for (const fs::path& name : platform::names_in(folder)) {
-      if (is_temporary_name(name)) platform::remove_if_stale(folder / name, now);
-    }
-  } catch (...) {
-    // Out of memory for a path: the sweep is a courtesy, never worth a failure.
+std::vector<fs::path> temporary_paths_beside(const fs::path& target) {
+  std::random_device random;
+  std::vector<fs::path> paths;
+  paths.reserve(kTries);
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::uint64_t tag = (static_cast<std::uint64_t>(random()) << 32) | random();
+    paths.push_back(target.parent_path() / temporary_name(tag));
   }
+  return paths;
 }
 
 }  // namespace tradutor

@@ -1,38 +1,43 @@
-// RealFileSystem's Windows half: every path in the extended-length form
-// (extended_path.h), the running system's answer on which paths are its
-// devices' and which outputs other programs could not open, the hidden
-// temporary file, Windows' errors as the system-independent ones the reasons
-// are given for, the listing through the system's own calls, and the move and
-// the removal tried again while another program holds the file
-// (busy_retry.h), with the temporary files still held remembered for a later
-// removal. The build compiles it on Windows alone; the shared part is
-// real_file_system.cpp.
+// RealFileSystem on Windows, whole: a read, a new write with its hidden
+// temporary file and its no-replace move, the listing and the sweep, each on
+// the system's own calls. Every path goes in the extended-length form
+// (extended_path.h); the running system answers which paths are its
+// devices' and which outputs other programs could not open; Windows' errors
+// become the system-independent ones the reasons are given for; the move and
+// the removal are tried again while another program holds the file
+// (busy_retry.h), and the temporary files still held are remembered for a
+// later removal. The build compiles it on Windows alone; the temporary
+// files' names are temporary_files.h's.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "translation/busy_retry.h"
-#include "translation/extended_path.h"
+#include "disk/busy_retry.h"
+#include "disk/extended_path.h"
+#include "disk/file_io.h"
+#include "disk/real_file_system.h"
+#include "disk/system_errors.h"
+#include "disk/temporary_files.h"
+#include "disk/windows_folder.h"
 #include "translation/interfaces.h"
 #include "translation/paths.h"
-#include "translation/real_file_system.h"
-#include "translation/real_file_system_platform.h"
-#include "translation/system_errors.h"
-#include "translation/temporary_files.h"
-#include "translation/windows_folder.h"
 
 namespace tradutor {
 
 namespace fs = std::filesystem;
 
-namespace platform {
 namespace {
+
+using File = OpenFile<_close>;
 
 // The errors a file may be created with, as the reasons for them.
 std::error_code win32_error(DWORD error) {
@@ -76,39 +81,23 @@ DWORD attributes_of(const fs::path& path, DWORD& error) {
   return attributes;
 }
 
-}  // namespace
-
-fs::path system_path(const fs::path& path) { return extended_length(path); }
-
-// No Windows file system takes a name of more than 255 UTF-16 units; asked
-// for one, Windows says that the folder is missing.
-void check_name_to_create(const fs::path& path) {
-  if (path.filename().native().size() > 255) {
-    fail(std::make_error_code(std::errc::filename_too_long), ErrorSubject::kOutput);
-  }
+// The errors with which Windows refuses a file that another program holds
+// open for a moment (an antivirus, the search indexer): worth another try.
+bool held_by_another_program(unsigned long error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
 }
 
-// Opening a path that the system takes for a device would open the device
-// (the console, a serial port) rather than a file. In the long form that
-// system_path gives, no name is a device's: "CON.srt" is read as the file it
-// is, and its output's name is check_output's to judge.
-void check_name_to_read(const fs::path& path) {
-  if (taken_for_a_device(path.native())) {
-    throw Failure(
-        "o nome do arquivo é reservado pelo Windows; renomeie o arquivo e escolha a pasta de novo");
-  }
+unsigned long remove_file(const fs::path& path) {
+  return DeleteFileW(path.c_str()) ? 0 : GetLastError();
 }
 
-bool is_folder(const fs::path& path) {
-  DWORD error = 0;
-  const DWORD attributes = attributes_of(path, error);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
+// The most UTF-16 units of a path that a program knowing only Windows'
+// classic limit opens: MAX_PATH, its final null aside.
+constexpr std::size_t kClassicPathLimit = MAX_PATH - 1;
 
-int open_to_read(const fs::path& path) {
-  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
+// Creates `path` new, for writing, hidden, and not shared for deletion while
+// it is open: its descriptor, or -1 with `error`.
 int create_new(const fs::path& path, std::error_code& error) {
   // Not shared for deletion: while it is open, no sweep of another run can
   // remove it.
@@ -127,43 +116,20 @@ int create_new(const fs::path& path, std::error_code& error) {
   return fd;
 }
 
-long long read_some(int fd, char* data, std::size_t size) {
-  return _read(fd, data, static_cast<unsigned>(size));
+// Writes all of `content` to the new file `file`, flushed to the disk, and
+// closes it. Throws Failure.
+void write_and_close(File& file, std::string_view content) {
+  while (!content.empty()) {
+    const int written = _write(file.fd(), content.data(),
+                               static_cast<unsigned>(std::min(content.size(), kMostAtOnce)));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail(last_errno(), ErrorSubject::kOutput);
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (_commit(file.fd()) != 0 || !file.close()) fail(last_errno(), ErrorSubject::kOutput);
 }
-long long write_some(int fd, const char* data, std::size_t size) {
-  return _write(fd, data, static_cast<unsigned>(size));
-}
-int flush_to_disk(int fd) { return _commit(fd); }
-int close_file(int fd) { return _close(fd); }
-
-std::error_code status_of(int fd, Status& status) {
-  struct _stat64 got;
-  if (_fstat64(fd, &got) != 0) return last_errno();
-  const auto type = got.st_mode & _S_IFMT;
-  status = {type == _S_IFREG, type == _S_IFDIR, static_cast<unsigned long long>(got.st_size)};
-  return {};
-}
-
-}  // namespace platform
-
-using namespace platform;
-
-namespace {
-
-// The errors with which Windows refuses a file that another program holds
-// open for a moment (an antivirus, the search indexer): worth another try.
-bool held_by_another_program(unsigned long error) {
-  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-         error == ERROR_LOCK_VIOLATION;
-}
-
-unsigned long remove_file(const fs::path& path) {
-  return DeleteFileW(path.c_str()) ? 0 : GetLastError();
-}
-
-// The most UTF-16 units of a path that a program knowing only Windows'
-// classic limit opens: MAX_PATH, its final null aside.
-constexpr std::size_t kClassicPathLimit = MAX_PATH - 1;
 
 // Takes the hidden attribute off `path`, which is to become the output.
 void unhide(const fs::path& path) {
@@ -231,6 +197,72 @@ bool RealFileSystem::exists(const fs::path& path) {
   fail(win32_error(error), ErrorSubject::kOutput);
 }
 
+std::string RealFileSystem::read(const fs::path& given) {
+  const fs::path path = extended_length(given);
+  // Opening a path that the system takes for a device would open the device
+  // (the console, a serial port) rather than a file. In the long form no
+  // name is a device's: "CON.srt" is read as the file it is, and its
+  // output's name is check_output's to judge.
+  if (taken_for_a_device(path.native())) {
+    throw Failure(
+        "o nome do arquivo é reservado pelo Windows; renomeie o arquivo e escolha a pasta de novo");
+  }
+  // Windows cannot open a folder; say what it is rather than "no permission".
+  DWORD attributes_error = 0;
+  const DWORD attributes = attributes_of(path, attributes_error);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
+  }
+  File file(_wopen(path.c_str(), _O_RDONLY | _O_BINARY, _S_IREAD | _S_IWRITE));
+  if (file.fd() < 0) fail(last_errno(), ErrorSubject::kSource);
+  struct _stat64 status;
+  if (_fstat64(file.fd(), &status) != 0) fail(last_errno(), ErrorSubject::kSource);
+  const auto type = status.st_mode & _S_IFMT;
+  if (type == _S_IFDIR)
+    fail(std::make_error_code(std::errc::is_a_directory), ErrorSubject::kSource);
+  // A device could keep the read waiting, or growing, for ever.
+  if (type != _S_IFREG) throw Failure("não é um arquivo comum");
+  WholeFileBuffer buffer(static_cast<std::size_t>(status.st_size));
+  while (true) {
+    const std::span<char> space = buffer.space();
+    const int got = _read(file.fd(), space.data(), static_cast<unsigned>(space.size()));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(last_errno(), ErrorSubject::kSource);
+    }
+    if (got == 0) return buffer.take();
+    buffer.filled(static_cast<std::size_t>(got));
+  }
+}
+
+std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path& target) {
+  std::error_code error;
+  for (const fs::path& temporary : temporary_paths_beside(target)) {
+    const int fd = create_new(temporary, error);
+    if (fd >= 0) return {temporary, fd};
+    if (error != std::errc::file_exists) break;
+  }
+  fail(error, ErrorSubject::kOutput);
+}
+
+void RealFileSystem::write_new(const fs::path& given, std::string_view content) {
+  const fs::path path = extended_length(given);
+  // No Windows file system takes a name of more than 255 UTF-16 units; asked
+  // for one, Windows says that the folder is missing.
+  if (path.filename().native().size() > 255) {
+    fail(std::make_error_code(std::errc::filename_too_long), ErrorSubject::kOutput);
+  }
+  const auto created = create_temporary_beside(path);
+  const fs::path& temporary = created.first;
+  // In this order, so that the file is closed before it is removed: Windows
+  // cannot remove a file that is open.
+  RemoveUnlessKept remove_temporary([&] { discard_temporary(temporary); });
+  File file(created.second);
+  write_and_close(file, content);
+  move_into_place(temporary, path);
+  remove_temporary.keep();
+}
+
 void RealFileSystem::remove_stale_temporaries(const fs::path& folder) {
   remove_held_temporaries();
   tradutor::remove_stale_temporaries(extended_length(folder), fs::file_time_type::clock::now());
@@ -247,14 +279,13 @@ void RealFileSystem::discard_temporary(const fs::path& temporary) noexcept {
   }
 }
 
-bool RealFileSystem::move_into_place(const fs::path& temporary, const fs::path& target,
-                                     std::string_view /*content*/) {
+void RealFileSystem::move_into_place(const fs::path& temporary, const fs::path& target) {
   // Before the move, so that the output is never hidden: a run killed in
   // between leaves a temporary file that is seen, but swept by a later batch.
   unhide(temporary);
   const unsigned long error =
       retry_while_busy([&] { return move_(temporary, target); }, held_by_another_program, pause_);
-  if (error == 0) return true;
+  if (error == 0) return;
   // Held past every try. ERROR_ACCESS_DENIED may well be a folder that
   // cannot be written; these two only ever mean another program.
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {

@@ -1,4 +1,4 @@
-#include "translation/system_errors.h"
+#include "disk/system_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,23 @@
-// The sweep's POSIX half (Linux): the folder's names, and whether a
+// The sweep on POSIX (Linux), whole: the folder's names, and whether a
 // temporary file is stale, by its owner and its last change as lstat gives
-// them. The build compiles it everywhere but on Windows; the shared part is
-// temporary_files.cpp.
+// them. The build compiles it everywhere but on Windows; the names are
+// temporary_files.cpp's.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <system_error>
+#include <vector>
 
-#include "translation/temporary_files.h"
-#include "translation/temporary_files_platform.h"
+#include "disk/temporary_files.h"
 
-namespace tradutor::platform {
+namespace tradutor {
+namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::system_clock;
 
+// The names of the entries of `folder`, as far as they can be read.
 std::vector<fs::path> names_in(const fs::path& folder) {
   std::vector<fs::path> names;
   std::error_code error;
@@ -25,6 +27,9 @@ std::vector<fs::path> names_in(const fs::path& folder) {
   return names;
 }
 
+// Removes `path` when it is a regular file (not a link, which is not
+// followed), belongs to the user this process runs as, and last changed more
+// than kStaleAfter before `now`.
 void remove_if_stale(const fs::path& path, fs::file_time_type now) {
   struct stat status;
   if (::lstat(path.c_str(), &status) != 0) return;
@@ -37,4 +42,16 @@ void remove_if_stale(const fs::path& path, fs::file_time_type now) {
   ::unlink(path.c_str());
 }
 
-}  // namespace tradutor::platform
+}  // namespace
+
+void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) noexcept {
+  try {
+    for (const fs::path& name : names_in(folder)) {
+      if (is_temporary_name(name)) remove_if_stale(folder / name, now);
+    }
+  } catch (...) {
+    // Out of memory for a path: the sweep is a courtesy, never worth a failure.
+  }
+}
+
+}  // namespace tradutor

@@ -1,4 +1,4 @@
-#include "translation/temporary_files.h"
+#include "disk/temporary_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/real_file_system.h"
 #include "testing/temp_folder.h"
-#include "translation/real_file_system.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "translation/extended_path.h"
+#include "disk/extended_path.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "translation/windows_folder.h"
+#include "disk/windows_folder.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "translation/busy_retry.h"
+#include "disk/busy_retry.h"
 
 #include <gtest/gtest.h>
 
