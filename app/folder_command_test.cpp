@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/testing/window_fixture.h"
+#include "testing/hostile_names.h"
 #include "testing/log_lines.h"
 #include "testing/temp_folder.h"
 #include "translation/paths.h"
@@ -18,6 +20,7 @@ namespace tradutor::app::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using tradutor::test::read_file;
@@ -138,19 +141,20 @@ class InFreshCurrentFolder {
   std::filesystem::path previous_;
 };
 
-// Names that would do something if they ever became Tcl script.
-const char* const kHostileNames[] = {
-    "[exec touch injected].srt",
-    "$x ${y} $::env(HOME) $.srt",
-    "{chaves} }abertas{ {.srt",
-    "\"aspas\" e 'apóstrofos'.srt",
-    "barra \\ invertida \\n \\.srt",
-    "ponto; e vírgula; exit 7;.srt",
-    "  espaços   por toda parte .srt",
-    "acentuação ÇÃÕÉÍÚ ñ ü.srt",
-    "emoji 🎬🍿.srt",
-    "tudo [exec touch injected] $x {a} \"q\" \\ ; ç 🎬.srt",
-};
+using tradutor::test::kHostileFolderNames;
+using tradutor::test::kHostileNames;
+
+// The folder names are the file names but for those that are not UTF-8,
+// which the folder dialog cannot give back as they are.
+TEST(HostileNamesTest, TheFolderNamesAreEveryNameThatIsUtf8) {
+  std::vector<std::string> utf8;
+  for (const char* name : kHostileNames) {
+    if (display_text(name) == name) utf8.emplace_back(name);
+  }
+  EXPECT_THAT(std::vector<std::string>(kHostileFolderNames.begin(), kHostileFolderNames.end()),
+              ElementsAreArray(utf8));
+  EXPECT_LT(utf8.size(), std::size(kHostileNames)) << "no file name that is not UTF-8 is left";
+}
 
 class HostileNameTest : public FolderCommandTest,
                         public ::testing::WithParamInterface<const char*> {};
@@ -158,17 +162,25 @@ class HostileNameTest : public FolderCommandTest,
 TEST_P(HostileNameTest, FileNamesAreShownAsTheyAreAndNeverRun) {
   const InFreshCurrentFolder current;
   const std::string name = GetParam();
-  const std::string stem = name.substr(0, name.size() - 4);
+  const std::string output = name.substr(0, name.size() - 4) + ".pt.srt";
   write(folder_.path(), name, kSubtitle);
   answer_folder_dialog(folder_.path());
   invoke_choose_folder();
+  // A byte that is not UTF-8 is shown as U+FFFD; the output keeps the
+  // source's own bytes.
   EXPECT_EQ(log_text(),
-            std::string(kWelcomeText) + saved_lines(stem + ".pt.srt") + summary_line(1));
-  EXPECT_EQ(read_file(folder_.path() / from_utf8(stem + ".pt.srt")), kSubtitle);
+            std::string(kWelcomeText) + saved_lines(display_text(output)) + summary_line(1));
+  EXPECT_EQ(read_file(folder_.path() / from_utf8(output)), kSubtitle);
   EXPECT_TRUE(current.entries().empty()) << "a name was run as a command";
 }
 
-TEST_P(HostileNameTest, FolderNamesComeBackFromTheDialogAsTheSamePath) {
+INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kHostileNames));
+
+// The same names for a folder, as far as the folder dialog can give them.
+class HostileFolderNameTest : public FolderCommandTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostileFolderNameTest, FolderNamesComeBackFromTheDialogAsTheSamePath) {
   const InFreshCurrentFolder current;
   const auto folder = make_folder(GetParam());
   write(folder, "Filme.srt", kSubtitle);
@@ -179,7 +191,7 @@ TEST_P(HostileNameTest, FolderNamesComeBackFromTheDialogAsTheSamePath) {
   EXPECT_TRUE(current.entries().empty()) << "a name was run as a command";
 }
 
-TEST_P(HostileNameTest, AFolderThatCannotBeListedIsNamedAsItIs) {
+TEST_P(HostileFolderNameTest, AFolderThatCannotBeListedIsNamedAsItIs) {
   const InFreshCurrentFolder current;
   const auto missing = folder_.path() / from_utf8(GetParam());
   answer_folder_dialog(missing);
@@ -191,7 +203,7 @@ TEST_P(HostileNameTest, AFolderThatCannotBeListedIsNamedAsItIs) {
   EXPECT_TRUE(current.entries().empty()) << "a name was run as a command";
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, ::testing::ValuesIn(kHostileNames));
+INSTANTIATE_TEST_SUITE_P(Names, HostileFolderNameTest, ::testing::ValuesIn(kHostileFolderNames));
 
 }  // namespace
 }  // namespace tradutor::app::test

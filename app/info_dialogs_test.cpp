@@ -15,10 +15,17 @@
 namespace tradutor::app::test {
 namespace {
 
+using ::testing::MatchesRegex;
+
+// The version is the project's own, as CMake's project() gives it to this
+// test, so that a new version needs no change here.
 TEST(InfoTextsTest, VersionTextGivesVersionAuthorAndDownloadAddress) {
+  const std::string version = TRADUTOR_PROJECT_VERSION;
+  EXPECT_THAT(version, MatchesRegex("[0-9]+\\.[0-9]+\\.[0-9]+"));
   EXPECT_EQ(about_text, "Aplicativo para tradução de arquivos .srt");
-  EXPECT_EQ(version_text, std::string("Versão 0.1.1\nDesenvolvido por Ravelo Quintesso\n"
-                                      "Para baixar, acesse: ") +
+  EXPECT_EQ(version_text, "Versão " + version +
+                              "\nDesenvolvido por Ravelo Quintesso\n"
+                              "Para baixar, acesse: " +
                               TRADUTOR_DOWNLOAD_URL);
   EXPECT_STRNE(TRADUTOR_DOWNLOAD_URL, "");
 }

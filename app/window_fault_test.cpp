@@ -21,6 +21,7 @@
 #include "app/testing/window_fixture.h"
 #include "google/google_client.h"
 #include "testing/folder_snapshot.h"
+#include "testing/hostile_names.h"
 #include "testing/log_lines.h"
 #include "testing/service/fake_translate_service.h"
 #include "testing/service/fake_translation.h"
@@ -152,19 +153,9 @@ TEST_F(WindowFaultTest, TheLoopGoesOnThroughEveryFaultAndTheNextBatchWorks) {
   // that are hard to show.
   {
     Batch batch{new_folder("nomes")};
-    const std::vector<std::string> names = {
-        "[exec touch injected].srt",
-        "$x ${y} $::env(HOME).srt",
-        "{chaves} }abertas{ {.srt",
-        "  espaços  e acentuação ÇÃÕ .srt",
-        "emoji 🎬🍿.srt",
-#ifndef _WIN32
-        // Names Windows cannot have: quotes and back slashes, bytes that are not UTF-8.
-        "\"aspas\" \\ barra; exit 7;.srt",
-        "caf\xE9 n\xE3o \xE9 UTF-8.srt",
-#endif
-    };
-    for (const auto& name : names) TempFolder::write_at(batch.folder / from_utf8(name), kSubtitle);
+    for (const char* name : tradutor::test::kHostileNames) {
+      TempFolder::write_at(batch.folder / from_utf8(name), kSubtitle);
+    }
     for (const auto& entry : fs::directory_iterator(batch.folder)) {
       const std::string output = without_extension(to_utf8(entry.path().filename())) + ".pt.srt";
       batch.lines += saved_lines(display_text(output));
