@@ -76,6 +76,10 @@ struct Bench {
 #endif
   std::optional<test::RefusingPort> refusing;
   std::vector<std::chrono::milliseconds> pauses;
+  // Short, so that the rows that wait for the service end fast; a row about
+  // something else gives more.
+  std::chrono::milliseconds request_timeout = 1500ms;
+  std::chrono::seconds stall_time = 1s;
   test::TempFolder folder;
   test::TempFolder next_folder;
   RealFileSystem file_system;
@@ -91,10 +95,10 @@ struct Bench {
     options.googleapis_base = base_url;
     options.clients5_base = base_url;
     options.connect_timeout = 500ms;
-    options.request_timeout = 1500ms;
+    options.request_timeout = request_timeout;
     // Far below the real limit, so that an answer past it is quick to make.
     options.max_answer_bytes = kAnswerLimit;
-    options.stall_time = 1s;
+    options.stall_time = stall_time;
     options.pause = [this](std::chrono::milliseconds pause) { pauses.push_back(pause); };
     return options;
   }
@@ -201,8 +205,14 @@ std::vector<ServiceRow> service_rows() {
       {"HtmlWithStatus200Everywhere", everywhere(Fault::of(Kind::kHtmlPage)), kInvalid},
       {"ATransliterationRow", everywhere(Fault::of(Kind::kTransliteration)), ""},
       // Past the client's limit for the answer to at most 5000 characters.
+      // The row is about size, not time: the megabyte each endpoint sends
+      // before the client gives up gets all the time a busy machine needs.
       {"AnAnswerFarLargerThanTheRequestEverywhere",
-       everywhere(Fault::huge_answer(2 * kAnswerLimit)),
+       [](Bench& b) {
+         b.request_timeout = 60s;
+         b.stall_time = 20s;
+         on_every_endpoint(b, Fault::huge_answer(2 * kAnswerLimit));
+       },
        "a resposta do serviço de tradução é grande demais"},
       // The first two blocks are translated; nothing of them may be written.
       {"NoTextFromEveryEndpointForTheThirdBlockOfALongFile",
