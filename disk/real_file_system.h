@@ -36,8 +36,9 @@
 //
 // Each system's file holds its whole side of every call, the build compiling
 // one: real_file_system_posix.cpp, real_file_system_windows.cpp. What they
-// share makes no system call: the temporary files' names (temporary_files.h),
-// the guards of a write and the buffer of a read (file_io.h), and the reasons
+// share makes no system call of its own: the temporary files' names and the
+// tries of names, given the system's create (temporary_files.h), the guards of
+// a write and the buffer of a read (file_io.h), and the reasons
 // (system_errors.h).
 #pragma once
 

@@ -156,13 +156,7 @@ std::string RealFileSystem::read(const fs::path& path) {
 }
 
 std::pair<fs::path, int> RealFileSystem::create_temporary_beside(const fs::path& target) {
-  std::error_code error;
-  for (const fs::path& temporary : temporary_paths_beside(target)) {
-    const int fd = create_new(temporary, error);
-    if (fd >= 0) return {temporary, fd};
-    if (error != std::errc::file_exists) break;
-  }
-  fail(error, ErrorSubject::kOutput);
+  return tradutor::create_temporary_beside(target, &create_new);
 }
 
 // Linux says itself when a name is too long.

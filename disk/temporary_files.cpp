@@ -1,4 +1,5 @@
-// The temporary files' names, the same on every system; no system call.
+// The temporary files' names and the tries of names for a new one, the same
+// on every system; the create itself is the system's, given by its caller.
 // The sweep is each system's: temporary_files_posix.cpp,
 // temporary_files_windows.cpp.
 #include "disk/temporary_files.h"
@@ -7,6 +8,9 @@
 #include <cstdio>
 #include <random>
 #include <string_view>
+#include <utility>
+
+#include "disk/system_errors.h"
 
 namespace tradutor {
 namespace {
@@ -46,15 +50,17 @@ bool is_temporary_name(const fs::path& name) {
          std::all_of(hex_begin, hex_begin + kHexDigits, [](auto c) { return is_lower_hex(c); });
 }
 
-std::vector<fs::path> temporary_paths_beside(const fs::path& target) {
+std::pair<fs::path, int> create_temporary_beside(const fs::path& target, CreateNew create_new) {
   std::random_device random;
-  std::vector<fs::path> paths;
-  paths.reserve(kTries);
+  std::error_code error;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     const std::uint64_t tag = (static_cast<std::uint64_t>(random()) << 32) | random();
-    paths.push_back(target.parent_path() / temporary_name(tag));
+    fs::path temporary = target.parent_path() / temporary_name(tag);
+    const int fd = create_new(temporary, error);
+    if (fd >= 0) return {std::move(temporary), fd};
+    if (error != std::errc::file_exists) break;
   }
-  return paths;
+  fail(error, ErrorSubject::kOutput);
 }
 
 }  // namespace tradutor

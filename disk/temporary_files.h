@@ -17,7 +17,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <system_error>
+#include <utility>
 
 namespace tradutor {
 
@@ -29,10 +30,16 @@ std::string temporary_name(std::uint64_t tag);
 // Whether `name` (a bare file name) is exactly such a temporary file name.
 bool is_temporary_name(const std::filesystem::path& name);
 
-// The paths a write tries in turn for its temporary file beside `target`,
-// each with a random tag: the next is tried only when one is taken, and the
-// write gives up after the last.
-std::vector<std::filesystem::path> temporary_paths_beside(const std::filesystem::path& target);
+// The system's exclusive create of a new file for writing: its descriptor,
+// or -1 with `error` set.
+using CreateNew = int (*)(const std::filesystem::path& path, std::error_code& error);
+
+// Creates a temporary file beside `target` with `create_new`, under a name
+// with a random tag, another while the name is taken, up to a few tries.
+// Returns its path and its descriptor. Throws Failure (about the output) when
+// a create fails otherwise or every name was taken.
+std::pair<std::filesystem::path, int> create_temporary_beside(const std::filesystem::path& target,
+                                                              CreateNew create_new);
 
 // Removes from `folder` (not below it) every entry that is a temporary file of
 // ours left behind: its name is exactly a temporary file name, it is a
