@@ -56,20 +56,12 @@ constexpr int kLongestPoll = 1000;
 
 long as_long(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t at = 0; at < prefix.size(); ++at) {
-    if (to_lower_ascii(text[at]) != prefix[at]) return false;
-  }
-  return true;
-}
-
 // Whether a request's head carries the header `name` (in lower case, with
 // its colon).
 bool has_header(std::string_view head, std::string_view name) {
   for (std::size_t end = head.find("\r\n"); end != std::string_view::npos;
        end = head.find("\r\n", end + 2)) {
-    if (starts_with_ignoring_case(head.substr(end + 2), name)) return true;
+    if (starts_with_lower_ascii(head.substr(end + 2), name)) return true;
   }
   return false;
 }

@@ -13,12 +13,6 @@
 namespace tradutor {
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), to_lower_ascii);
-  return result;
-}
-
 // One part of a URL libcurl has read, in lower case.
 std::optional<std::string> url_part(CURLU* url, CURLUPart which, unsigned int flags = 0) {
   char* value = nullptr;
@@ -26,7 +20,7 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart which, unsigned int fl
     return std::nullopt;
   }
   const std::unique_ptr<char, decltype(&curl_free)> owned(value, &curl_free);
-  return lower(value);
+  return lower_ascii(value);
 }
 
 bool is_separator(char c, std::string_view separators) {
@@ -90,7 +84,7 @@ std::optional<ProxyAddress> read_proxy(std::string_view text, std::string_view d
   text = trim(text);
   ProxyAddress address;
   if (const std::size_t end = text.find("://"); end != std::string_view::npos) {
-    address.scheme = lower(text.substr(0, end));
+    address.scheme = lower_ascii(text.substr(0, end));
     text.remove_prefix(end + 3);
   } else {
     address.scheme = std::string(default_scheme);
@@ -170,7 +164,7 @@ bool matches(std::string_view pattern, std::string_view text) {
 // Whether one entry of a WinINet bypass list takes `target` out of the
 // proxy: "[scheme://]host-pattern[:port]", a leading dot standing for "*.".
 bool bypass_entry_matches(std::string_view entry, const ProxyTarget& target) {
-  std::string pattern = lower(entry);
+  std::string pattern = lower_ascii(entry);
   if (const std::size_t end = pattern.find("://"); end != std::string::npos) {
     if (pattern.substr(0, end) != target.scheme) return false;
     pattern.erase(0, end + 3);
@@ -192,7 +186,7 @@ bool bypass_entry_matches(std::string_view entry, const ProxyTarget& target) {
 bool bypassed(std::string_view bypass, const ProxyTarget& target) {
   bool loopback_bypassed = true;
   for (const std::string_view entry : split(bypass, "; \t\r\n")) {
-    const std::string word = lower(entry);
+    const std::string word = lower_ascii(entry);
     if (word == "<-loopback>") {
       loopback_bypassed = false;
     } else if (word == "<local>") {
@@ -219,7 +213,7 @@ std::optional<ProxyAddress> manual_proxy(std::string_view proxy, const ProxyTarg
       if (!for_scheme) for_scheme = entry;  // every scheme
       continue;
     }
-    const std::string key = lower(entry.substr(0, equals));
+    const std::string key = lower_ascii(entry.substr(0, equals));
     const std::string_view value = entry.substr(equals + 1);
     if (key == target.scheme && !for_scheme) for_scheme = value;
     if (key == "socks" && !for_socks) for_socks = value;
@@ -308,7 +302,7 @@ std::optional<ProxyRoute> pac_route(std::string_view answer) {
   for (const std::string_view piece : split(answer, ";")) {
     const std::string_view entry = trim(piece);
     const std::size_t blank = entry.find_first_of(kBlanks);
-    const std::string keyword = lower(entry.substr(0, blank));
+    const std::string keyword = lower_ascii(entry.substr(0, blank));
     const std::string_view rest =
         blank == std::string_view::npos ? std::string_view() : trim(entry.substr(blank));
     if (keyword == "direct" && rest.empty()) return direct_route();
@@ -348,7 +342,7 @@ ProxyRoute libproxy_route(const std::vector<std::string>& answer, const ProxyTar
   if (target.scheme == "https") keep_out("http_proxy");
   if (target.scheme == "https" || target.scheme == "http") keep_out("HTTP_PROXY");
   for (const std::string& entry : answer) {
-    if (lower(entry) == "direct://") return direct_route();
+    if (lower_ascii(entry) == "direct://") return direct_route();
     if (entry.find("://") == std::string::npos) continue;
     if (std::find(not_for_target.begin(), not_for_target.end(), entry) != not_for_target.end()) {
       continue;
@@ -356,8 +350,8 @@ ProxyRoute libproxy_route(const std::vector<std::string>& answer, const ProxyTar
     std::string text = entry;
     // libcurl's SOCKS with the name resolved by the proxy, as a desktop's
     // own programs use it.
-    if (lower(text.substr(0, 9)) == "socks4://") text.replace(0, 9, "socks4a://");
-    if (lower(text.substr(0, 9)) == "socks5://") text.replace(0, 9, "socks5h://");
+    if (lower_ascii(text.substr(0, 9)) == "socks4://") text.replace(0, 9, "socks4a://");
+    if (lower_ascii(text.substr(0, 9)) == "socks5://") text.replace(0, 9, "socks5h://");
     if (const std::optional<ProxyAddress> address = read_proxy(text, "http"))
       return proxy_route(*address);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace tradutor {
 namespace {
@@ -19,6 +20,23 @@ TEST(CharactersTest, ClassesHoldOnlyTheirAsciiBytes) {
     EXPECT_EQ(to_lower_ascii(c),
               capital == std::string::npos ? c : "abcdefghijklmnopqrstuvwxyz"[capital])
         << b;
+  }
+}
+
+TEST(CharactersTest, LowerCaseTextAndPrefixesTouchOnlyAsciiCapitals) {
+  EXPECT_EQ(lower_ascii("Proxy-Authorization: ÉCOLE Ç"), "proxy-authorization: École Ç");
+  EXPECT_EQ(lower_ascii(""), "");
+  struct Case {
+    std::string_view text;
+    std::string_view prefix;
+    bool starts;
+  };
+  for (const Case& c : {Case{"Proxy-Authorization: Basic", "proxy-authorization:", true},
+                        Case{"FONT color", "font", true}, Case{"fon", "font", false},
+                        Case{"ÉCOLE", "école", false},  // no letter beyond ASCII is lowered
+                        Case{".SRT", ".srt", true}, Case{".SRTX", ".srt", true},
+                        Case{".sr", ".srt", false}, Case{"anything", "", true}}) {
+    EXPECT_EQ(starts_with_lower_ascii(c.text, c.prefix), c.starts) << c.text << " / " << c.prefix;
   }
 }
 

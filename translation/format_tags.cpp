@@ -41,14 +41,6 @@ bool equal_without_blanks(std::string_view a, std::string_view b, bool match_cas
   }
 }
 
-bool starts_with_name(std::string_view text, std::string_view name) {
-  if (text.size() < name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (to_lower_ascii(text[i]) != name[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool is_format_tag(std::string_view text) {
@@ -60,7 +52,7 @@ bool is_format_tag(std::string_view text) {
     const char name = to_lower_ascii(inside[0]);
     return name == 'i' || name == 'b' || name == 'u';
   }
-  if (!starts_with_name(inside, "font")) return false;
+  if (!starts_with_lower_ascii(inside, "font")) return false;
   inside.remove_prefix(4);
   if (inside.empty()) return true;
   return !closing && is_blank(inside.front());  // "<font color=...>"

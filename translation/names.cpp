@@ -26,11 +26,7 @@ bool is_subtitle(std::string_view name) {
   // four bytes case-insensitively is exactly the lower-case test.
   constexpr std::string_view kSuffix = ".srt";
   if (name.size() < kSuffix.size()) return false;
-  const std::string_view tail = name.substr(name.size() - kSuffix.size());
-  for (std::size_t i = 0; i < kSuffix.size(); ++i) {
-    if (to_lower_ascii(tail[i]) != kSuffix[i]) return false;
-  }
-  return true;
+  return starts_with_lower_ascii(name.substr(name.size() - kSuffix.size()), kSuffix);
 }
 
 FileNames derive_names(const std::filesystem::path& archivo_entrada, std::string_view lang,

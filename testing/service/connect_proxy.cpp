@@ -9,7 +9,6 @@
 #include <openssl/evp.h>
 #endif
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -29,11 +28,6 @@ using sockets::Socket;
 
 // How often a wait looks whether the proxy is stopping.
 constexpr int kStopCheckMs = 50;
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), to_lower_ascii);
-  return text;
-}
 
 std::string base64(std::string_view text) {
   std::string encoded(4 * ((text.size() + 2) / 3) + 1, '\0');
@@ -56,7 +50,7 @@ std::string base64(std::string_view text) {
 // The value of the header `name` (in lower case) in a request's head; empty
 // when absent.
 std::string header(const std::string& head, std::string_view name) {
-  const std::string lowered = lower(head);
+  const std::string lowered = lower_ascii(head);
   const std::string key = "\r\n" + std::string(name) + ":";
   const std::size_t at = lowered.find(key);
   if (at == std::string::npos) return {};

@@ -30,9 +30,7 @@ const std::map<std::string, std::string, std::less<>>& word_list() {
 }
 
 void append_word(std::string& out, std::string_view word) {
-  std::string lower(word);
-  for (char& c : lower) c = to_lower_ascii(c);
-  const auto found = word_list().find(lower);
+  const auto found = word_list().find(lower_ascii(word));
   if (found == word_list().end()) {
     out.append(word);
     return;
